@@ -1,5 +1,6 @@
 #include "DocumentModels.h"
 
+#include "LocalizationManager.h"
 #include "TextUtils.h"
 
 ConversionStage ConversionStage::done(const QList<QUrl> &files)
@@ -49,15 +50,20 @@ bool operator==(const ConversionStage &a, const ConversionStage &b)
 
 QString ConversionError::errorDescription() const
 {
+    return errorDescription(LocalizationManager::shared());
+}
+
+QString ConversionError::errorDescription(const LocalizationManager &texts) const
+{
     switch (m_kind) {
     case Kind::toolsMissing:
-        return Text::format(localized(L::error_tools_missing), {m_payload});
+        return Text::format(texts.t(L::error_tools_missing), {m_payload});
     case Kind::pythonFailed:
-        return Text::format(localized(L::error_docx_generation_failed), {m_payload});
+        return Text::format(texts.t(L::error_docx_generation_failed), {m_payload});
     case Kind::unsupportedFile:
-        return localized(L::error_unsupported_file);
+        return texts.t(L::error_unsupported_file);
     case Kind::noContentExtracted:
-        return localized(L::error_no_content_extracted);
+        return texts.t(L::error_no_content_extracted);
     }
     return {};
 }

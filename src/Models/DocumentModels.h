@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class LocalizationManager;
+
 // One page of an input.
 struct ExtractedPage {
     int pageNumber = 1;                    // from 1, within the file or through a merged document
@@ -88,8 +90,11 @@ public:
     Kind kind() const noexcept { return m_kind; }
     const QString &payload() const noexcept { return m_payload; }
 
-    // Looked up in the interface language when asked; the payload fills the one "%@".
+    // Looked up in the interface language when asked; the payload fills the one "%@" as an
+    // argument, so placeholders inside it stay as they are.
     QString errorDescription() const;
+    // The same, looked up with the given texts instead of those of this run.
+    QString errorDescription(const LocalizationManager &texts) const;
     QString localizedDescription() const override { return errorDescription(); }
 
     friend bool operator==(const ConversionError &a, const ConversionError &b)

@@ -4,15 +4,28 @@
 #include "Translations.h"
 
 #include <QLocale>
-
+#include <QStringList>
 
 namespace {
 
+// The interface language the user prefers comes from the locale's UI languages (LANGUAGE,
+// LC_MESSAGES, LANG), not from its number format, which QLocale::system().language() follows.
+QString localeLanguageCode()
+{
+    const QStringList preferred = QLocale::system().uiLanguages();
+    if (preferred.isEmpty()) {
+        return {};
+    }
+    const QLocale::Language language = QLocale(preferred.constFirst()).language();
+    if (language == QLocale::AnyLanguage || language == QLocale::C) {
+        return {};
+    }
+    return QLocale::languageToCode(language, QLocale::ISO639Part1);
+}
+
 std::function<QString()> &systemLanguageCodeProvider()
 {
-    static std::function<QString()> provider = [] {
-        return QLocale::languageToCode(QLocale::system().language(), QLocale::ISO639Part1);
-    };
+    static std::function<QString()> provider = localeLanguageCode;
     return provider;
 }
 
@@ -42,6 +55,11 @@ LocalizationManager &LocalizationManager::shared()
     // Never destroyed: lookups may still run on background threads while the process ends.
     static auto *instance = new LocalizationManager;
     return *instance;
+}
+
+std::unique_ptr<LocalizationManager> LocalizationManager::createFromSettings()
+{
+    return std::unique_ptr<LocalizationManager>(new LocalizationManager);
 }
 
 LocalizationManager::LocalizationManager(QObject *parent)

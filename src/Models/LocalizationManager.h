@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // Interface languages. `system` follows the locale of the system, resolved at every lookup.
 enum class AppLanguage { system, de, en, fr, es, it };
@@ -31,14 +32,20 @@ class LocalizationManager final : public QObject
     Q_PROPERTY(AppLanguage currentLanguage READ currentLanguage CONSTANT)
 
 public:
+    // The one instance the application uses, created on first use and kept until the process ends.
     static LocalizationManager &shared();
+
+    // A separate instance that reads the stored language now, as a fresh launch would. The
+    // application never needs one; tests use it to look at several launches in one process.
+    static std::unique_ptr<LocalizationManager> createFromSettings();
 
     AppLanguage currentLanguage() const noexcept { return m_currentLanguage; }
 
     // The key's text: in the current language, else in German, else the key's own name.
     QString t(L key) const;
 
-    // Replaces how the system's language code is found ("de", "en", ...). For tests.
+    // Replaces how the language code of the system's locale is found ("de", "en", ...), so tests
+    // can pretend another system language. Not synchronised: set it before any lookup runs.
     static void setSystemLanguageCodeProvider(std::function<QString()> provider);
 
 private:
