@@ -21,6 +21,9 @@ struct Language {
 const Language languages[] = {
     {"de", AppLanguage::de, Translations::german},
     {"en", AppLanguage::en, Translations::english},
+    {"fr", AppLanguage::fr, Translations::french},
+    {"es", AppLanguage::es, Translations::spanish},
+    {"it", AppLanguage::it, Translations::italian},
 };
 
 QString text(AppLanguage language, L key)
