@@ -46,7 +46,7 @@ constexpr Entry entries[] = {
     {L::section_custom_template, u"Plantilla personalizada"},
     {L::remove_button, u"Quitar"},
     {L::choose_template_button, u"Elegir plantilla... (.dotx/.docx)"},
-    {L::template_disabled_message, u"Las plantillas personalizadas solo funcionan con el formato de salida Word (.docx). Cambia el formato de salida en “Calidad y formato” para usar esta función."},
+    {L::template_disabled_message, u"Las plantillas personalizadas solo funcionan con el formato de salida Word (.docx). Cambia el formato de salida en “Salida” para usar esta función."},
     {L::template_info_message, u"Si hay una plantilla personalizada cargada, sus propios estilos de Word (Título 1-6, Normal) determinan el aspecto - los ajustes de abajo se ignoran. Solo se sustituye el contenido real de las páginas de la plantilla; sus estilos y la configuración de página se conservan."},
     {L::section_preset, u"Plantilla"},
     {L::preset_label, u"Plantilla"},

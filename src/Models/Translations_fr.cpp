@@ -46,7 +46,7 @@ constexpr Entry entries[] = {
     {L::section_custom_template, u"Modèle personnalisé"},
     {L::remove_button, u"Supprimer"},
     {L::choose_template_button, u"Choisir un modèle... (.dotx/.docx)"},
-    {L::template_disabled_message, u"Les modèles personnalisés ne fonctionnent qu’avec le format de sortie Word (.docx). Change le format de sortie sous « Qualité et format » pour utiliser cette fonction."},
+    {L::template_disabled_message, u"Les modèles personnalisés ne fonctionnent qu’avec le format de sortie Word (.docx). Change le format de sortie sous « Sortie » pour utiliser cette fonction."},
     {L::template_info_message, u"Lorsqu’un modèle personnalisé est chargé, ses propres styles Word (Titre 1-6, Normal) déterminent l’apparence - les réglages ci-dessous sont ignorés. Seul le contenu réel des pages du modèle est remplacé ; ses styles et sa mise en page sont conservés."},
     {L::section_preset, u"Modèle"},
     {L::preset_label, u"Modèle"},

@@ -46,7 +46,7 @@ constexpr Entry entries[] = {
     {L::section_custom_template, u"Modello personalizzato"},
     {L::remove_button, u"Rimuovi"},
     {L::choose_template_button, u"Scegli modello... (.dotx/.docx)"},
-    {L::template_disabled_message, u"I modelli personalizzati funzionano solo con il formato di output Word (.docx). Cambia il formato di output in “Qualità e formato” per usare questa funzione."},
+    {L::template_disabled_message, u"I modelli personalizzati funzionano solo con il formato di output Word (.docx). Cambia il formato di output in “Output” per usare questa funzione."},
     {L::template_info_message, u"Quando è caricato un modello personalizzato, i suoi stili Word (Titolo 1-6, Normale) determinano l’aspetto - le impostazioni qui sotto vengono ignorate. Viene sostituito solo il contenuto effettivo delle pagine del modello; stili e impostazioni di pagina restano invariati."},
     {L::section_preset, u"Modello"},
     {L::preset_label, u"Modello"},
