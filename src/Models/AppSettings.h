@@ -82,6 +82,7 @@ public:
     // --- Stored values, read and written as stored ---
     QString appLanguageRaw() const;
     void setAppLanguageRaw(const QString &value);
+    // Writing the text alone does not apply the theme; setTheme() does.
     QString themeRaw() const;
     void setThemeRaw(const QString &value);
     QString imageQualityRaw() const;
