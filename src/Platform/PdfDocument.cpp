@@ -23,8 +23,12 @@ struct PdfDocument::Context {
 
     Context() : ctx(fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT))
     {
-        if (ctx)
-            fz_register_document_handlers(ctx);
+        if (!ctx)
+            return;
+        fz_register_document_handlers(ctx);
+        // Damaged files are an ordinary input here; their repair notes are of no use to anyone.
+        fz_set_error_callback(ctx, [](void *, const char *) {}, nullptr);
+        fz_set_warning_callback(ctx, [](void *, const char *) {}, nullptr);
     }
     ~Context()
     {
@@ -318,16 +322,19 @@ float mainBaseline(const fz_stext_line *line)
     float largest = 0;
     for (const fz_stext_char *c = line->first_char; c; c = c->next)
         largest = std::max(largest, c->size);
-    std::map<long, int> votes;
+    // Votes per tenth of a point, each bucket remembering the first baseline that fell into it.
+    std::map<long, std::pair<int, float>> votes;
     for (const fz_stext_char *c = line->first_char; c; c = c->next) {
-        if (c->size >= largest * 0.95f && c->c != ' ')
-            ++votes[std::lround(c->origin.y * 10)];
+        if (c->size >= largest * 0.95f && c->c != ' ') {
+            auto &vote = votes.try_emplace(std::lround(c->origin.y * 10), 0, c->origin.y).first->second;
+            ++vote.first;
+        }
     }
     if (votes.empty())
         return line->first_char ? line->first_char->origin.y : 0;
     const auto best = std::max_element(votes.begin(), votes.end(),
-                                       [](const auto &a, const auto &b) { return a.second < b.second; });
-    return static_cast<float>(best->first) / 10;
+                                       [](const auto &a, const auto &b) { return a.second.first < b.second.first; });
+    return best->second.second;
 }
 
 // Underline: a line just below the glyph's baseline. Strike-through: a line around half the
@@ -383,7 +390,7 @@ StyledText styledTextFrom(fz_context *ctx, const fz_stext_page *page, const std:
                     glyph.attributes.font = FontTraits{fz_font_is_bold(ctx, c->font) != 0,
                                                        fz_font_is_italic(ctx, c->font) != 0};
                 if (horizontal)
-                    glyph.attributes.baselineOffset = std::round((baseline - c->origin.y) * 100) / 100;
+                    glyph.attributes.baselineOffset = std::round((baseline - c->origin.y) * 10) / 10;
                 markLines(c, lines, glyph.attributes);
                 paragraph.push_back(std::move(glyph));
             }
