@@ -159,6 +159,32 @@ private Q_SLOTS:
         checkAttributes(*text);
     }
 
+    // Some producers fill thin rectangles instead of stroking lines.
+    void readsFilledBarsAsLines()
+    {
+        const QString path = m_dir.filePath(u"bars.pdf"_qs);
+        QVERIFY(PdfFixtures::writePdf(path, {[](QPainter &p) {
+                                          p.setFont(QFont(u"DejaVu Sans"_qs, 12));
+                                          p.drawText(QPointF(72, 100), u"barred below"_qs);
+                                          p.fillRect(QRectF(72, 101, 80, 0.8), Qt::black);
+                                          p.drawText(QPointF(72, 140), u"barred through"_qs);
+                                          p.fillRect(QRectF(72, 136.2, 90, 0.8), Qt::black);
+                                          p.drawText(QPointF(72, 180), u"boxed in a frame"_qs);
+                                          p.fillRect(QRectF(60, 150, 200, 45), QColor(230, 230, 230));
+                                      }}));
+        const auto document = PdfDocument::open(path);
+        QVERIFY(document);
+        const std::optional<StyledText> text = document->page(0)->styledText();
+        QVERIFY(text);
+        QCOMPARE(attributesAt(*text, u"barred below"_qs).underlineStyle, 1);
+        QCOMPARE(attributesAt(*text, u"barred below"_qs).strikethroughStyle, 0);
+        QCOMPARE(attributesAt(*text, u"barred through"_qs).strikethroughStyle, 1);
+        QCOMPARE(attributesAt(*text, u"barred through"_qs).underlineStyle, 0);
+        // A filled background is not a line.
+        const TextAttributes boxed = attributesAt(*text, u"boxed"_qs);
+        QCOMPARE(boxed.underlineStyle + boxed.strikethroughStyle, 0);
+    }
+
     void graftsPagesIntoANewDocument()
     {
         const QString path = m_dir.filePath(u"three.pdf"_qs);
