@@ -24,7 +24,15 @@ class JobError(Exception):
 
 
 def clean_text(text):
-    return _XML_INVALID.sub("", text)
+    """Drops what XML cannot carry; every line break becomes a line feed."""
+    return _XML_INVALID.sub("", text.replace("\r\n", "\n").replace("\r", "\n"))
+
+
+def style_key(block):
+    """The typography entry, and so the paragraph style, of a block: "h1" to "h6", "small" or "body"."""
+    if block.heading_level is not None:
+        return f"h{block.heading_level}"
+    return "small" if block.is_small else "body"
 
 
 def _require(container, key, kind, where):

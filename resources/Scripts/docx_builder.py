@@ -143,13 +143,7 @@ def clear_library_metadata(document):
 
 
 def add_block(document, block, styles):
-    if block.heading_level is not None:
-        style = styles[f"h{block.heading_level}"]
-    elif block.is_small:
-        style = styles["small"]
-    else:
-        style = styles["body"]
-    paragraph = document.add_paragraph(style=style)
+    paragraph = document.add_paragraph(style=styles[support.style_key(block)])
     paragraph.alignment = ALIGNMENT[block.alignment]
     if block.text:
         run = paragraph.add_run(block.text)

@@ -299,6 +299,31 @@ private:
         }
     }
 
+    // RTF is read as text: seven-bit throughout, the heading styles in the style sheet, the rest
+    // as Unicode escapes.
+    static void verifyRtfText(const QByteArray &rtf, int width, int height)
+    {
+        QVERIFY(rtf.startsWith("{\\rtf1\\ansi"));
+        QVERIFY(rtf.trimmed().endsWith('}'));
+        for (const char byte : rtf) {
+            QVERIFY2(byte == '\n' || (byte >= 0x20 && byte < 0x7f), "only printable seven-bit text");
+        }
+        QVERIFY(rtf.contains(QByteArray("\\paperw" + QByteArray::number(width) + "\\paperh" + QByteArray::number(height))));
+        for (int level = 1; level <= 6; ++level) {
+            const QByteArray style = "{\\s" + QByteArray::number(level) + "\\outlinelevel" + QByteArray::number(level - 1);
+            QVERIFY2(rtf.contains(style), style.constData());
+            QVERIFY(rtf.contains(QByteArray(" heading " + QByteArray::number(level) + ";}")));
+        }
+        QVERIFY(rtf.contains(" Small Text;}"));
+        QVERIFY(rtf.contains("Gr\\u246?\\u223?e und Ma\\u223?e"));
+        QVERIFY(rtf.contains("euro sign \\u8364? and a dash \\u8211?."));
+        QVERIFY(rtf.contains("{Formfeed and bell vanish}"));
+        QVERIFY(rtf.contains("{\\b\\i Bold and italic words}"));
+        QVERIFY(rtf.contains("{\\super Raised note}"));
+        QVERIFY(rtf.contains("{\\sub Lowered index}"));
+        QCOMPARE(rtf.count("\\pagebb"), 2);
+    }
+
     static void verifyStyles(const QJsonObject &styles)
     {
         const TypographySettings typography = sampleTypography();
@@ -576,7 +601,13 @@ private Q_SLOTS:
         QTest::addColumn<OutputFormat>("format");
         QTest::addColumn<PageFormat>("pageFormat");
         QTest::addColumn<PageOrientation>("orientation");
-        QTest::addRow("docx") << OutputFormat::docx << PageFormat::letter << PageOrientation::landscape;
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addRow("docx") << OutputFormat::docx << PageFormat::letter << PageOrientation::landscape << 15840
+                              << 12240;
+        QTest::addRow("odt") << OutputFormat::odt << PageFormat::a4 << PageOrientation::portrait << 11906 << 16838;
+        QTest::addRow("rtf") << OutputFormat::rtf << PageFormat::legal << PageOrientation::landscape << 20160
+                             << 12240;
     }
 
     void builders()
@@ -584,6 +615,8 @@ private Q_SLOTS:
         QFETCH(OutputFormat, format);
         QFETCH(PageFormat, pageFormat);
         QFETCH(PageOrientation, orientation);
+        QFETCH(int, width);
+        QFETCH(int, height);
         const QString folder = m_temp.filePath(u"build-"_s + extension(format));
         QVERIFY(QDir().mkpath(folder));
         const QString document = QDir(folder).filePath(u"Quarterly Report."_s + extension(format));
@@ -592,9 +625,9 @@ private Q_SLOTS:
         // Nothing beside the document: the temporary file was moved into place.
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(document).fileName()});
 
-        const int width = orientation == PageOrientation::landscape ? 15840 : 12240;
-        const int height = orientation == PageOrientation::landscape ? 12240 : 15840;
-        if (format != OutputFormat::rtf) {
+        if (format == OutputFormat::rtf) {
+            verifyRtfText(readFile(document), width, height);
+        } else {
             const QJsonObject own = summary(document);
             QCOMPARE(own[u"pageWidthDxa"_s].toInt(), width);
             QCOMPARE(own[u"pageHeightDxa"_s].toInt(), height);

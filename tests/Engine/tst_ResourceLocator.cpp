@@ -24,7 +24,7 @@ private Q_SLOTS:
                  QFileInfo(TestSupport::buildResourcesPath()).canonicalFilePath());
         QVERIFY(QFileInfo(ResourceLocator::resourcePath(ResourceLocator::pythonInterpreterPath)).isExecutable());
         QVERIFY(QFileInfo(ResourceLocator::resourcePath(ResourceLocator::tesseractPath)).isExecutable());
-        for (const auto *script : {"docx_builder.py"}) {
+        for (const auto *script : {"docx_builder.py", "rtf_builder.py", "odt_builder.py"}) {
             const QString path = QDir(ResourceLocator::resourcePath(ResourceLocator::scriptsPath)).filePath(QLatin1String(script));
             QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
         }
