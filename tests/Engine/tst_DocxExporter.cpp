@@ -653,6 +653,109 @@ private Q_SLOTS:
         QVERIFY(text.indexOf(u"Third level"_s) >= secondPage);
         QVERIFY(text.indexOf(u"Sixth level"_s) >= secondPage);
     }
+
+    void wordTemplate_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("document as template") << u"docx"_s;
+        QTest::addRow("Word template") << u"dotx"_s;
+    }
+
+    void wordTemplate()
+    {
+        QFETCH(QString, kind);
+        const QString templatePath = m_temp.filePath(u"Firma."_s + kind);
+        QCOMPARE(runPython({TestSupport::dataPath(u"builders/make_template.py"_s), templatePath, kind}).status, 0);
+        const QString document = m_temp.filePath(u"from-"_s + kind + u"-template.docx"_s);
+        exportSample(OutputFormat::docx, QUrl::fromLocalFile(document), PageFormat::a4, PageOrientation::landscape,
+                     QUrl::fromLocalFile(templatePath));
+
+        // The template's page setup and styles stay, its content does not, and the typography is
+        // not applied. The result is a document, not a template, or python-docx would not open it.
+        const QJsonObject own = summary(document);
+        QCOMPARE(own[u"pageWidthDxa"_s].toInt(), 12240);
+        QCOMPARE(own[u"pageHeightDxa"_s].toInt(), 15840);
+        const QJsonObject styles = own[u"styles"_s].toObject();
+        QCOMPARE(styles[u"Heading 1"_s].toObject()[u"font"_s].toString(), u"DejaVu Sans Mono"_s);
+        QCOMPARE(styles[u"Heading 1"_s].toObject()[u"size"_s].toDouble(), 30.0);
+        QCOMPARE(styles[u"Normal"_s].toObject()[u"font"_s].toString(), u"DejaVu Serif"_s);
+        QCOMPARE(styles[u"Normal"_s].toObject()[u"size"_s].toDouble(), 9.0);
+        for (int level = 1; level <= 6; ++level) {
+            QCOMPARE(styles[u"Heading %1"_s.arg(level)].toObject()[u"outlineLevel"_s].toInt(), level);
+        }
+        verifyParagraphs(own[u"paragraphs"_s].toArray(), true);
+
+        const QString text = pdfText(convertWithOffice(document, u"pdf"_s));
+        QVERIFY(text.contains(u"Quarterly Report"_s));
+        QVERIFY(!text.contains(u"Template"_s));
+    }
+
+    void builderFailures_data()
+    {
+        QTest::addColumn<OutputFormat>("format");
+        QTest::addColumn<QByteArray>("job");
+        QTest::addColumn<bool>("folderExists");
+        const auto validJob = [](const QString &outputPath) {
+            QJsonObject style{{u"fontName"_s, u"DejaVu Sans"_s}, {u"fontSize"_s, 11}, {u"bold"_s, false}};
+            QJsonObject typography;
+            for (const auto *key : {"h1", "h2", "h3", "h4", "h5", "h6", "body", "small"}) {
+                typography.insert(QLatin1String(key), style);
+            }
+            return QJsonObject{{u"sourceFileName"_s, u"a.pdf"_s}, {u"pageWidthDxa"_s, 11906},
+                               {u"pageHeightDxa"_s, 16838},     {u"outputPath"_s, outputPath},
+                               {u"pages"_s, QJsonArray()},      {u"schemaVersion"_s, 2},
+                               {u"typography"_s, typography}};
+        };
+        const auto json = [](const QJsonObject &object) { return QJsonDocument(object).toJson(); };
+        for (const OutputFormat format : Enums::allCases<OutputFormat>()) {
+            const QString name = extension(format);
+            const QString target = m_temp.filePath(u"failing-"_s + name + u"/out."_s + name);
+            QJsonObject oldSchema = validJob(target);
+            oldSchema[u"schemaVersion"_s] = 1;
+            QJsonObject noPages = validJob(target);
+            noPages.remove(u"pages"_s);
+            QJsonObject badBlock = validJob(target);
+            badBlock[u"pages"_s] = QJsonArray{QJsonObject{{u"pageNumber"_s, 1}, {u"usedOCR"_s, false},
+                                                          {u"blocks"_s, QJsonArray{QJsonObject{{u"text"_s, 5}}}}}};
+            QJsonObject unwritable = validJob(m_temp.filePath(u"no-such-folder/out."_s + name));
+            QTest::addRow("%s malformed JSON", qPrintable(name)) << format << QByteArray("{\"schemaVersion\": 2,") << true;
+            QTest::addRow("%s not an object", qPrintable(name)) << format << QByteArray("[2]") << true;
+            QTest::addRow("%s schema version 1", qPrintable(name)) << format << json(oldSchema) << true;
+            QTest::addRow("%s without pages", qPrintable(name)) << format << json(noPages) << true;
+            QTest::addRow("%s block without its keys", qPrintable(name)) << format << json(badBlock) << true;
+            QTest::addRow("%s target folder missing", qPrintable(name)) << format << json(unwritable) << false;
+        }
+        QJsonObject brokenTemplate = validJob(m_temp.filePath(u"failing-docx/out.docx"_s));
+        brokenTemplate[u"templatePath"_s] = TestSupport::dataPath(u"builders/make_template.py"_s);
+        QTest::addRow("docx template that is no Word file") << OutputFormat::docx << json(brokenTemplate) << true;
+    }
+
+    void builderFailures()
+    {
+        QFETCH(OutputFormat, format);
+        QFETCH(QByteArray, job);
+        QFETCH(bool, folderExists);
+        const QString folder = m_temp.filePath(u"failing-"_s + extension(format));
+        const QString target = QDir(folder).filePath(u"out."_s + extension(format));
+        if (folderExists) {
+            writeFile(target, "the document of an earlier run");
+        }
+        const QString jobPath = m_temp.filePath(u"failing-job.json"_s);
+        writeFile(jobPath, job);
+
+        const QString script = QDir(ResourceLocator::resourcePath(ResourceLocator::scriptsPath))
+                                   .filePath(DocxExporter::builderScriptName(format));
+        const auto result = runPython({script, jobPath});
+        QVERIFY(result.status != 0);
+        // One line that says why.
+        QVERIFY2(result.errorOutput.endsWith(u'\n') && result.errorOutput.count(u'\n') == 1,
+                 qPrintable(result.errorOutput));
+        QVERIFY(result.errorOutput.trimmed().size() > 10);
+        if (folderExists) {
+            QCOMPARE(readFile(target), QByteArray("the document of an earlier run"));
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"out."_s + extension(format)});
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDocxExporter)
