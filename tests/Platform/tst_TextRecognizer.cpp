@@ -101,8 +101,8 @@ private Q_SLOTS:
         const QList<Line> lines = {
             {QStringLiteral("Mietvertrag über eine Wohnung"), 0.5, 0.08, 16, true, true},
             {QStringLiteral("Zwischen dem Vermieter und dem Mieter wird folgender"), 0.1, 0.14},
-            {QStringLiteral("Vertrag geschlossen. Die Miete beträgt monatlich"), 0.1, 0.162},
-            {QStringLiteral("achthundert Euro und ist im Voraus zu zahlen."), 0.1, 0.184},
+            {QStringLiteral("Vertrag geschlossen. Die Miete beträgt monatlich"), 0.1, 0.156},
+            {QStringLiteral("achthundert Euro und ist im Voraus zu zahlen."), 0.1, 0.172},
             {QStringLiteral("Größere Schäden meldet der Mieter unverzüglich."), 0.1, 0.23},
         };
         TesseractTextRecognizer recognizer(shippedTessdata(), m_downloads.path());

@@ -72,7 +72,7 @@ QList<Line> fullPage(int paragraphs)
     for (int p = 0; p < paragraphs; ++p) {
         for (int i = 0; i < 5; ++i) {
             lines.append({sentences.at((p + i) % sentences.size()), 0.1, top});
-            top += 0.022;
+            top += kLinePitch;
         }
         top += 0.018;
     }
@@ -98,7 +98,7 @@ QList<Line> twoColumns()
         double top = 0.1;
         for (const QString &text : *column) {
             lines.append({text, x, top});
-            top += 0.022;
+            top += kLinePitch;
         }
     }
     return lines;

@@ -19,6 +19,9 @@ struct Line {
     bool bold = false;
 };
 
+// Lines of 11-point text set with the usual leading of 1.2 on an A4 page, as a fraction of its height.
+inline constexpr double kLinePitch = 0.0157;
+
 inline constexpr double kA4WidthMm = 210;
 inline constexpr double kA4HeightMm = 297;
 
