@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AISettings.h"
 #include "OCRLanguage.h"
 #include "SettingsEnums.h"
 #include "TypographySettings.h"
@@ -187,4 +188,43 @@ private:
     ThemeApplier m_themeApplier;
 
     // Further blocks of settings declare their members below.
+
+    // --- AI refinement (defined in AISettings.cpp) ---
+    // Whether the chosen method has all it needs (aiIsConfigured) depends on the key store and
+    // the on-device model, so it lives with them: Engine/AI/AIConfiguration.h.
+public:
+    bool aiRefinementEnabled() const;
+    void setAiRefinementEnabled(bool enabled);
+    AIMethod aiMethod() const;
+    void setAiMethod(AIMethod method);
+    AIAPIProvider aiAPIProvider() const;
+    void setAiAPIProvider(AIAPIProvider provider);
+    // One model name serves every provider of the direct method; the provider's default model
+    // applies only while none (or an empty text) is stored.
+    QString aiAPIModel() const;
+    void setAiAPIModel(const QString &model);
+    QString aiOpenRouterModel() const;
+    void setAiOpenRouterModel(const QString &model);
+    // The server of the Ollama / Open-WebUI method as the user typed it; the local server when
+    // none is stored.
+    QString aiOllamaBaseURL() const;
+    void setAiOllamaBaseURL(const QString &address);
+    // Stored as typed; empty when absent.
+    QString aiOllamaModel() const;
+    void setAiOllamaModel(const QString &model);
+    // The file name of the chosen catalog model; empty when absent.
+    QString aiLocalModelFile() const;
+    void setAiLocalModelFile(const QString &fileName);
+
+Q_SIGNALS:
+    // Each is emitted with the new value just before it is stored.
+    void aiRefinementEnabledChanged(bool enabled);
+    void aiMethodChanged(AIMethod method);
+    void aiAPIProviderChanged(AIAPIProvider provider);
+    void aiAPIModelChanged(const QString &model);
+    void aiOpenRouterModelChanged(const QString &model);
+    void aiOllamaBaseURLChanged(const QString &address);
+    void aiOllamaModelChanged(const QString &model);
+    void aiLocalModelFileChanged(const QString &fileName);
+    // --- end of AI refinement ---
 };
