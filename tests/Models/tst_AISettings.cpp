@@ -101,7 +101,8 @@ private Q_SLOTS:
     void writesAreStoredAsRawTextsAndAnnounced()
     {
         AppSettings &settings = AppSettings::shared();
-        QSignalSpy changes(&settings, &AppSettings::aiSettingsChanged);
+        QSignalSpy methodChanges(&settings, &AppSettings::aiMethodChanged);
+        QSignalSpy addressChanges(&settings, &AppSettings::aiOllamaBaseURLChanged);
         settings.setAiMethod(AIMethod::localHuggingFace);
         settings.setAiAPIProvider(AIAPIProvider::openAI);
         settings.setAiRefinementEnabled(true);
@@ -110,7 +111,9 @@ private Q_SLOTS:
         QCOMPARE(stored(u"aiAPIProvider"_s).toString(), u"openAI"_s);
         QVERIFY(settings.aiRefinementEnabled());
         QCOMPARE(settings.aiOllamaBaseURL(), u" http://box "_s); // stored as typed
-        QCOMPARE(changes.size(), 4);
+        QCOMPARE(methodChanges.size(), 1);
+        QCOMPARE(methodChanges.first().first().value<AIMethod>(), AIMethod::localHuggingFace);
+        QCOMPARE(addressChanges.first().first().toString(), u" http://box "_s);
     }
 
     void methodProperties()

@@ -8,8 +8,6 @@
 #include "Models/AppSettings.h"
 #include "OpenAICompatibleProvider.h"
 
-#include <QSettings>
-
 using namespace Qt::StringLiterals;
 
 namespace AIProviderFactory {
@@ -56,11 +54,6 @@ QString requiredKey(const APIKeySlot &slot)
     return *key;
 }
 
-QString storedText(const QString &key)
-{
-    return QSettings(u"Pagora"_s, u"Pagora"_s).value(key).toString();
-}
-
 } // namespace
 
 std::unique_ptr<AIProvider> makeProvider(const AppSettings &settings)
@@ -74,7 +67,7 @@ std::unique_ptr<AIProvider> makeProvider(const AppSettings &settings)
 
     case AIMethod::localHuggingFace:
         return std::make_unique<OpenAICompatibleProvider>(
-            localOllamaBaseURL(), std::nullopt, LocalModelCatalog::registeredModelName(storedText(u"aiLocalModelFile"_s)));
+            localOllamaBaseURL(), std::nullopt, LocalModelCatalog::registeredModelName(settings.aiLocalModelFile()));
 
     case AIMethod::directAPI: {
         const AIAPIProvider provider = settings.aiAPIProvider();
@@ -107,7 +100,7 @@ std::unique_ptr<AIProvider> makeProvider(const AppSettings &settings)
         }
         // A server of this kind is never sent a key.
         return std::make_unique<OpenAICompatibleProvider>(AIHTTP::appendingPathComponent(*server, u"v1"_s),
-                                                          std::nullopt, storedText(u"aiOllamaModel"_s));
+                                                          std::nullopt, settings.aiOllamaModel());
     }
     }
     throw AIProviderError::invalidResponse(localized(L::error_invalid_server_url));
