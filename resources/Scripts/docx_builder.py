@@ -92,14 +92,7 @@ def heading_style(document, level):
 
 
 def small_style(document):
-    try:
-        return document.styles[SMALL_STYLE_NAME]
-    except KeyError:
-        style = document.styles.add_style(SMALL_STYLE_NAME, WD_STYLE_TYPE.PARAGRAPH)
-        style.base_style = normal_style(document)
-        style.next_paragraph_style = normal_style(document)
-        style.quick_style = True
-        return style
+    return paragraph_style(document, SMALL_STYLE_NAME)
 
 
 def apply_typography(style, setting):

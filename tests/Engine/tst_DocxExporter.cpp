@@ -659,25 +659,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addRow("document as template") << u"docx"_s;
         QTest::addRow("Word template") << u"dotx"_s;
+        QTest::addRow("template without heading styles") << u"bare"_s;
     }
 
     void wordTemplate()
     {
         QFETCH(QString, kind);
-        const QString templatePath = m_temp.filePath(u"Firma."_s + kind);
+        const QString templatePath = m_temp.filePath(u"Firma-"_s + kind + (kind == u"dotx" ? u".dotx"_s : u".docx"_s));
         QCOMPARE(runPython({TestSupport::dataPath(u"builders/make_template.py"_s), templatePath, kind}).status, 0);
         const QString document = m_temp.filePath(u"from-"_s + kind + u"-template.docx"_s);
         exportSample(OutputFormat::docx, QUrl::fromLocalFile(document), PageFormat::a4, PageOrientation::landscape,
                      QUrl::fromLocalFile(templatePath));
 
         // The template's page setup and styles stay, its content does not, and the typography is
-        // not applied. The result is a document, not a template, or python-docx would not open it.
+        // not applied; heading styles it lacks are added with their outline levels. The result is a document, not a template, or python-docx would not open it.
         const QJsonObject own = summary(document);
         QCOMPARE(own[u"pageWidthDxa"_s].toInt(), 12240);
         QCOMPARE(own[u"pageHeightDxa"_s].toInt(), 15840);
         const QJsonObject styles = own[u"styles"_s].toObject();
-        QCOMPARE(styles[u"Heading 1"_s].toObject()[u"font"_s].toString(), u"DejaVu Sans Mono"_s);
-        QCOMPARE(styles[u"Heading 1"_s].toObject()[u"size"_s].toDouble(), 30.0);
+        if (kind != u"bare") {
+            QCOMPARE(styles[u"Heading 1"_s].toObject()[u"font"_s].toString(), u"DejaVu Sans Mono"_s);
+            QCOMPARE(styles[u"Heading 1"_s].toObject()[u"size"_s].toDouble(), 30.0);
+        }
         QCOMPARE(styles[u"Normal"_s].toObject()[u"font"_s].toString(), u"DejaVu Serif"_s);
         QCOMPARE(styles[u"Normal"_s].toObject()[u"size"_s].toDouble(), 9.0);
         for (int level = 1; level <= 6; ++level) {

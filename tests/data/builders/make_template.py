@@ -1,13 +1,16 @@
 """Writes a small Word template for the tests: Letter portrait with one-inch margins, its own
 Normal and Heading 1 fonts, and body content that a document based on it must not keep.
 
-    python3 -s make_template.py TARGET (docx|dotx)"""
+    python3 -s make_template.py TARGET (docx|dotx|bare)
+
+"bare" is a document without heading styles, as blank templates of word processors often are."""
 
 import io
 import sys
 import zipfile
 
 from docx import Document
+from docx.oxml.ns import qn
 from docx.shared import Pt, Twips
 
 
@@ -22,7 +25,12 @@ def main():
     document.styles["Normal"].font.size = Pt(9)
     document.styles["Heading 1"].font.name = "DejaVu Sans Mono"
     document.styles["Heading 1"].font.size = Pt(30)
-    document.add_paragraph("Template heading", style="Heading 1")
+    if kind == "bare":
+        for style in list(document.styles.element):
+            if style.get(qn("w:styleId"), "").startswith("Heading"):
+                document.styles.element.remove(style)
+    else:
+        document.add_paragraph("Template heading", style="Heading 1")
     document.add_paragraph("Template placeholder")
     data = io.BytesIO()
     document.save(data)
