@@ -37,7 +37,13 @@ if(NOT _pagora_fonts)
   message(FATAL_ERROR "Manrope and JetBrains Mono were not found. Install the Debian packages "
                       "fonts-manrope and fonts-jetbrains-mono.")
 endif()
-file(COPY ${_pagora_fonts} DESTINATION ${PAGORA_RESOURCES_DIR}/Fonts)
+# The interface's symbols are drawn from the Material Icons font.
+set(_pagora_icon_font ${PAGORA_SYSTEM_FONTS_DIR}/material-design-icons-iconfont/MaterialIcons-Regular.ttf)
+if(NOT EXISTS ${_pagora_icon_font})
+  message(FATAL_ERROR "${_pagora_icon_font} is missing. Install the Debian package "
+                      "fonts-material-design-icons-iconfont.")
+endif()
+file(COPY ${_pagora_fonts} ${_pagora_icon_font} DESTINATION ${PAGORA_RESOURCES_DIR}/Fonts)
 
 # Scripts and icons are copied at every build so that edits show up without reconfiguring.
 file(GLOB _pagora_resource_files CONFIGURE_DEPENDS

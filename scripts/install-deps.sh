@@ -24,7 +24,9 @@ packages=(
   # document builders
   python3 python3-docx python3-odf python3-lxml
   # fonts
-  fonts-manrope fonts-jetbrains-mono fonts-dejavu-core
+  fonts-manrope fonts-jetbrains-mono fonts-dejavu-core fonts-material-design-icons-iconfont
+  # handing documents to the desktop's mail composer
+  xdg-utils
   # test tools: a real consumer of the documents, an X server, benchmarks
   libreoffice-writer-nogui poppler-utils xvfb xauth libbenchmark-dev
 )

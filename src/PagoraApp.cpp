@@ -1,8 +1,12 @@
+#include "Engine/AppIconManager.h"
 #include "Models/AppSettings.h"
 #include "Models/LocalizationManager.h"
+#include "Views/AppThemeManager.h"
+#include "Views/ContentView.h"
+#include "Views/HalvestraTheme.h"
+#include "Views/MenuCommands.h"
 
 #include <QApplication>
-#include <QTextStream>
 
 int main(int argc, char *argv[])
 {
@@ -10,10 +14,24 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Pagora"));
     QApplication::setApplicationName(QStringLiteral("Pagora"));
     QApplication::setApplicationVersion(QStringLiteral(PAGORA_VERSION));
+    // Closing the main window ends the program, and quitting is never held up.
+    QApplication::setQuitOnLastWindowClosed(true);
 
-    AppSettings::shared();
+    AppSettings &settings = AppSettings::shared();
     LocalizationManager::shared();
+    settings.setThemeApplier(&AppThemeManager::apply);
+    // Last before any window exists, so that the views find their families.
+    HV::registerFonts();
 
-    QTextStream(stdout) << QStringLiteral("Pagora %1: the main window is not built yet.\n").arg(QApplication::applicationVersion());
-    return 0;
+    ContentView window;
+    MenuCommands::install(window);
+
+    // The stored theme and icon, as the window first appears; later icon choices at once.
+    AppThemeManager::apply(settings.theme());
+    AppIconManager::apply(settings.appIcon());
+    QObject::connect(&settings, &AppSettings::appIconRawChanged, &app,
+                     [](const QString &raw) { AppIconManager::apply(Enums::fromRaw<AppIconChoice>(raw)); });
+
+    window.show();
+    return QApplication::exec();
 }
