@@ -266,7 +266,6 @@ QWidget *ContentView::buildStatusArea()
     progress->addLayout(progressColumn, 1);
     m_cancelButton = new QPushButton(m_progressRow);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    m_cancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
     m_cancelButton->setAutoDefault(false);
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { m_pipeline->cancel(); });
     progress->addWidget(m_cancelButton, 0, Qt::AlignBottom);
@@ -337,6 +336,8 @@ void ContentView::showStage(const ConversionStage &stage)
         }
         m_cancelButton->setText(kind == ConversionStage::Kind::refiningWithAI ? t(L::ai_skip_button)
                                                                                : t(L::cancel_button));
+        // A new text replaces the button's shortcut with its mnemonic.
+        m_cancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
     } else if (kind == ConversionStage::Kind::done) {
         m_resultIcon->setText(HV::glyph(HV::Symbol::success));
         m_resultText->setText(doneText(stage.files()));

@@ -410,9 +410,10 @@ public:
         setObjectName(QStringLiteral("helpHintPopup"));
         setAttribute(Qt::WA_DeleteOnClose);
         setFrameShape(QFrame::Box);
+        // The padding is counted from the outer edge, the frame's line included.
+        const int padding = HelpHint::popupPadding - frameWidth();
         auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(HelpHint::popupPadding, HelpHint::popupPadding, HelpHint::popupPadding,
-                                   HelpHint::popupPadding);
+        layout->setContentsMargins(padding, padding, padding, padding);
         auto *label = new QLabel(text, this);
         label->setObjectName(QStringLiteral("helpHintTextLabel"));
         label->setFont(HV::manrope(12));
