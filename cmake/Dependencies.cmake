@@ -40,6 +40,10 @@ target_link_libraries(pagora_mupdf INTERFACE ${MUJS_LIBRARY} ${JBIG2DEC_LIBRARY}
 
 pkg_check_modules(TESSERACT tesseract>=5.0 lept>=1.80 IMPORTED_TARGET)
 pagora_require_found(TESSERACT_FOUND "Tesseract 5 and Leptonica" "libtesseract-dev")
+# Tesseract's library runs its inner loops on OpenMP threads; the text recognizer switches them
+# off through the OpenMP runtime.
+find_package(OpenMP COMPONENTS CXX)
+pagora_require_found(OpenMP_CXX_FOUND "OpenMP (libgomp)" "libgomp1")
 
 pkg_check_modules(HUNSPELL hunspell>=1.7 IMPORTED_TARGET)
 pagora_require_found(HUNSPELL_FOUND "Hunspell 1.7" "libhunspell-dev")

@@ -12,6 +12,8 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -65,6 +67,12 @@ TesseractTextRecognizer::TesseractTextRecognizer(QString shippedDataFolder, QStr
     : m_shippedDataFolder(std::move(shippedDataFolder))
     , m_downloadDataFolder(std::move(downloadDataFolder))
 {
+    // Tesseract spreads its inner loops over OpenMP threads. For one page at a time they cost CPU
+    // without saving wall time (on a busy machine they cost wall time too), and the limit that
+    // would tame them is read from the environment before main() runs. So the library's parallel
+    // regions run on the calling thread; nothing else in the process uses OpenMP.
+    static std::once_flag serialOpenMP;
+    std::call_once(serialOpenMP, [] { omp_set_max_active_levels(0); });
 }
 
 TesseractTextRecognizer::~TesseractTextRecognizer() = default;
