@@ -121,16 +121,18 @@ ReadResult read(const QString &service, const QString &account)
             return result;
         }
         auto *item = static_cast<SecretItem *>(items->data);
-        SecretValue *value = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
+        const bool locked = secret_item_get_locked(item);
+        SecretValue *value = locked ? nullptr : secret_item_get_secret(item);
         if (value) {
             gsize length = 0;
             const gchar *bytes = secret_value_get(value, &length);
             result.data = QByteArray(bytes, static_cast<qsizetype>(length));
             secret_value_unref(value);
         } else {
+            // An item that cannot be unlocked, or one that came without its secret.
             result.status = Result::Status::failed;
-            result.errorCode = SECRET_ERROR_IS_LOCKED;
-            result.errorMessage = u"The item is locked."_s;
+            result.errorCode = locked ? SECRET_ERROR_IS_LOCKED : 0;
+            result.errorMessage = locked ? u"The item is locked."_s : u"The item holds no secret."_s;
         }
         g_list_free_full(items, g_object_unref);
         return result;

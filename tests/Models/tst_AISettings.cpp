@@ -127,6 +127,8 @@ private Q_SLOTS:
         QCOMPARE(labelKey(AIMethod::appleOnDevice), L::enum_ai_method_apple);
         QCOMPARE(explanationKey(AIMethod::ollamaOpenWebUI), L::ai_method_explanation_ollama);
         QCOMPARE(labelKey(AIAPIProvider::openAI), L::enum_ai_provider_openai);
+        QCOMPARE(label(AIMethod::directAPI), localized(L::enum_ai_method_direct));
+        QCOMPARE(explanation(AIMethod::openRouter), localized(L::ai_method_explanation_openrouter));
     }
 
     void catalogEntries()
