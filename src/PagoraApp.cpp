@@ -1,6 +1,6 @@
-#include "Engine/AppIconManager.h"
 #include "Models/AppSettings.h"
 #include "Models/LocalizationManager.h"
+#include "Views/AppShell.h"
 #include "Views/AppThemeManager.h"
 #include "Views/ContentView.h"
 #include "Views/HalvestraTheme.h"
@@ -26,11 +26,9 @@ int main(int argc, char *argv[])
     ContentView window;
     MenuCommands::install(window);
 
-    // The stored theme and icon, as the window first appears; later icon choices at once.
-    AppThemeManager::apply(settings.theme());
-    AppIconManager::apply(settings.appIcon());
-    QObject::connect(&settings, &AppSettings::appIconRawChanged, &app,
-                     [](const QString &raw) { AppIconManager::apply(Enums::fromRaw<AppIconChoice>(raw)); });
+    // The stored theme and icon as the window first appears; later icon choices at once.
+    AppShell::applyStoredAppearance();
+    AppShell::followAppIconChoice(&app);
 
     window.show();
     return QApplication::exec();

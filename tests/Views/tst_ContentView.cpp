@@ -1,4 +1,5 @@
 #include "Views/AppNotifications.h"
+#include "Views/AppShell.h"
 #include "Views/AppVersion.h"
 #include "Views/ContentView.h"
 #include "Views/DropZone.h"
@@ -14,8 +15,11 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -33,6 +37,7 @@ private Q_SLOTS:
     void stageDrivesStatusAreaAndStatusBar_data();
     void stageDrivesStatusAreaAndStatusBar();
     void cancelButtonNamesTheAIStepDuringRefinement();
+    void escapePressesCancelWhileBusy();
     void mergeModeTurnsTheMarkAndSwapsTexts();
     void viewMenuTogglesStatusBar();
     void statusBarStartsHiddenWhenStoredSo();
@@ -42,6 +47,7 @@ private Q_SLOTS:
     void versionString_data();
     void versionString();
     void helpMenuGitHubItemIsDisabled();
+    void iconFollowsTheStoredChoice();
 
 private:
     template <typename T>
@@ -167,6 +173,24 @@ void tst_ContentView::cancelButtonNamesTheAIStepDuringRefinement()
     QCOMPARE(cancel->shortcut(), QKeySequence(Qt::Key_Escape));
     m_window->pipeline()->setStage(ConversionStage::buildingDocx());
     QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+}
+
+void tst_ContentView::escapePressesCancelWhileBusy()
+{
+    auto *cancel = child<QPushButton>("cancelButton");
+    QSignalSpy pressed(cancel, &QPushButton::clicked);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+
+    m_window->pipeline()->setStage(ConversionStage::refiningWithAI(1, 3));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QTRY_COMPARE(pressed.count(), 1); // a shortcut animates the click
+
+    // Without a conversion the key does nothing.
+    m_window->pipeline()->setStage(ConversionStage::done({}));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QTest::qWait(300);
+    QCOMPARE(pressed.count(), 1);
 }
 
 void tst_ContentView::mergeModeTurnsTheMarkAndSwapsTexts()
@@ -306,6 +330,22 @@ void tst_ContentView::helpMenuGitHubItemIsDisabled()
     QVERIFY(action("websiteAction")->isEnabled());
     QVERIFY(action("emailAction")->isEnabled());
     QCOMPARE(action("aboutAction")->text(), QStringLiteral("About Pagora"));
+}
+
+void tst_ContentView::iconFollowsTheStoredChoice()
+{
+    QObject observer;
+    AppShell::followAppIconChoice(&observer);
+    AppShell::applyStoredAppearance();
+    QVERIFY(!QGuiApplication::windowIcon().isNull());
+    const qint64 light = QGuiApplication::windowIcon().cacheKey();
+
+    AppSettings::shared().setAppIconRaw(QStringLiteral("dark"));
+    const qint64 dark = QGuiApplication::windowIcon().cacheKey();
+    QVERIFY(dark != light);
+    // Only "dark" itself names the dark icon.
+    AppSettings::shared().setAppIconRaw(QStringLiteral("Dark"));
+    QVERIFY(QGuiApplication::windowIcon().cacheKey() != dark);
 }
 
 QTEST_MAIN(tst_ContentView)
