@@ -418,6 +418,7 @@ void ContentView::setShowSettings(bool shown)
     m_settingsSheet->activateWindow();
 }
 
+// The intake flows (single files, the batch question, merge mode) are not wired up yet.
 void ContentView::handleDrop(const QList<QUrl> &urls)
 {
     Q_UNUSED(urls)

@@ -1,9 +1,11 @@
+#include "Engine/DesktopActions.h"
 #include "Models/AppSettings.h"
 #include "TestSupport.h"
 #include "Views/AboutView.h"
 #include "Views/AppVersion.h"
 #include "Views/ContentView.h"
 #include "Views/HalvestraTheme.h"
+#include "Views/HelpMenuButton.h"
 #include "Views/MenuCommands.h"
 
 #include <QAction>
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void returnClosesTheWindow();
     void licenseAlertClosesAlone();
     void showsVersionAndComponentsInOrder();
+    void linksOpenTheMakersAddresses();
 
 private:
     QDialog *aboutWindow() const { return AboutWindowController::shared().window(); }
@@ -141,6 +144,19 @@ void tst_AboutView::showsVersionAndComponentsInOrder()
         QCOMPARE(rows[i]->findChild<QLabel *>(QStringLiteral("componentAuthorLabel"))->text(),
                  QStringLiteral("by ") + AboutView::components()[i].author);
     }
+}
+
+void tst_AboutView::linksOpenTheMakersAddresses()
+{
+    QList<QUrl> opened;
+    DesktopActions::setOpener([&opened](const QUrl &url) { opened.append(url); });
+    AboutView *view = AboutWindowController::shared().view();
+    QTest::mouseClick(view->findChild<QToolButton *>(QStringLiteral("aboutHomepageButton")), Qt::LeftButton);
+    QTest::mouseClick(view->findChild<QToolButton *>(QStringLiteral("aboutEmailButton")), Qt::LeftButton);
+    QCOMPARE(opened, (QList<QUrl>{*HelpLinks::website(), *HelpLinks::email()}));
+    QCOMPARE(HelpLinks::email()->scheme(), QStringLiteral("mailto"));
+    QCOMPARE(HelpLinks::email()->path(), HelpLinks::emailAddress());
+    DesktopActions::setOpener({});
 }
 
 QTEST_MAIN(tst_AboutView)

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QProgressBar>
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void cancelButtonNamesTheAIStepDuringRefinement();
     void escapePressesCancelWhileBusy();
     void mergeModeTurnsTheMarkAndSwapsTexts();
+    void dragWithFilesTargetsTheDropZone();
     void viewMenuTogglesStatusBar();
     void statusBarStartsHiddenWhenStoredSo();
     void twoToggleNotificationsLeaveSheetAsItWas();
@@ -212,6 +214,38 @@ void tst_ContentView::mergeModeTurnsTheMarkAndSwapsTexts()
     QVERIFY(!dropZone->mark()->isTurned());
     QCOMPARE(dropZone->subtitleLabel()->text(),
              QStringLiteral("PNG . JPG . TIFF . HEIC . PDF (even without text layer) - multiple files at once"));
+}
+
+void tst_ContentView::dragWithFilesTargetsTheDropZone()
+{
+    auto *dropZone = child<DropZone>("dropZone");
+    const auto borderColour = [dropZone] { return dropZone->grab().toImage().pixelColor(dropZone->width() / 2, 0); };
+    const auto fillColour = [dropZone] { return dropZone->grab().toImage().pixelColor(8, 8); };
+    QCOMPARE(fillColour(), HV::papier2());
+
+    QMimeData text;
+    text.setText(QStringLiteral("no files"));
+    QDragEnterEvent textEnter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dropZone, &textEnter);
+    QVERIFY(!dropZone->isTargeted());
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/scan.pdf"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dropZone, &enter);
+    QVERIFY(enter.isAccepted());
+    QVERIFY(dropZone->isTargeted());
+    QVERIFY(fillColour() != HV::papier2());
+    // The dashed line is antialiased: its pixels lean to the accent rather than match it.
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    QVERIFY(distance(borderColour(), HV::signal()) < distance(borderColour(), HV::linie()));
+
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(dropZone, &leave);
+    QVERIFY(!dropZone->isTargeted());
+    QCOMPARE(fillColour(), HV::papier2());
 }
 
 void tst_ContentView::viewMenuTogglesStatusBar()
