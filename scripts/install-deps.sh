@@ -27,6 +27,8 @@ packages=(
   fonts-manrope fonts-jetbrains-mono fonts-dejavu-core fonts-material-design-icons-iconfont
   # handing documents to the desktop's mail composer
   xdg-utils
+  # colour emoji: the tip jar shows its tips as emoji
+  fonts-noto-color-emoji
   # test tools: a real consumer of the documents, an X server, benchmarks
   libreoffice-writer-nogui poppler-utils xvfb xauth libbenchmark-dev
 )

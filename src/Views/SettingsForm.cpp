@@ -157,7 +157,6 @@ SegmentedPicker::SegmentedPicker(const QList<PickerOption> &options, const QStri
 {
     setAccessibleName(accessibleLabel);
     auto *layout = new QHBoxLayout(this);
-    // The one-pixel frame is drawn by the segments' own border.
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(1);
     for (const PickerOption &option : options) {
@@ -171,6 +170,13 @@ SegmentedPicker::SegmentedPicker(const QList<PickerOption> &options, const QStri
             [this](QAbstractButton *button) { Q_EMIT chosen(static_cast<Segment *>(button)->raw()); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAutoFillBackground(false);
+}
+
+void SegmentedPicker::paintEvent(QPaintEvent *)
+{
+    // Shows through the gaps between the segments as their frame and dividers.
+    QPainter painter(this);
+    painter.fillRect(rect(), HV::linie());
 }
 
 void SegmentedPicker::setSelectedRaw(const QString &raw)

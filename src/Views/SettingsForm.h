@@ -120,6 +120,9 @@ public:
 Q_SIGNALS:
     void chosen(const QString &raw);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QButtonGroup *m_group;
     QList<QAbstractButton *> m_segments;

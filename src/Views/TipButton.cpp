@@ -55,7 +55,13 @@ TipButton::TipButton(StoreProduct product, TipJarManager &manager, QWidget *pare
 
     auto *symbol = new QLabel(TipJarManager::symbol(m_product.id), this);
     symbol->setObjectName(QStringLiteral("tipSymbolLabel"));
-    symbol->setFont(HV::systemFont(26));
+    QFont symbolFont = HV::systemFont(26);
+    // The colour picture, also for symbols such as the cup that have a plain text form too.
+    symbolFont.setFamilies({QStringLiteral("Noto Color Emoji"), symbolFont.family()});
+    symbol->setFont(symbolFont);
+    // The same width for every symbol keeps the titles of all rows in one line.
+    symbol->setFixedWidth(36);
+    symbol->setAlignment(Qt::AlignCenter);
     row->addWidget(symbol);
 
     auto *texts = new QVBoxLayout;
@@ -67,8 +73,7 @@ TipButton::TipButton(StoreProduct product, TipJarManager &manager, QWidget *pare
     auto *subtitle = SettingsForm::caption(TipJarManager::subtitle(m_product.id), this);
     subtitle->setObjectName(QStringLiteral("tipSubtitleLabel"));
     texts->addWidget(subtitle);
-    row->addLayout(texts);
-    row->addStretch();
+    row->addLayout(texts, 1);
 
     m_price = new PriceLabel(m_product.displayPrice, this);
     m_price->setObjectName(QStringLiteral("tipPriceLabel"));
