@@ -331,9 +331,12 @@ QCoro::Task<> ConversionPipeline::runMerged(BatchHandle batch, QList<QUrl> fileU
     merged.pages = std::move(pages);
     merged.detectedFormat = format->first;
     merged.detectedOrientation = format->second;
-    co_await exportDocument(batch, std::move(merged), *target);
+    co_await exportDocument(batch, merged, *target);
 
     record(*batch, {*target});
+    if (!batch->superseded) {
+        Q_EMIT documentWritten(*target, merged);
+    }
     report(*batch, ConversionStage::done(m_completedOutputs));
 }
 
@@ -374,8 +377,11 @@ QCoro::Task<> ConversionPipeline::runSeparate(BatchHandle batch, QList<QUrl> fil
         }
 
         checkpoint(*batch);
-        co_await exportDocument(batch, std::move(result), *target);
+        co_await exportDocument(batch, result, *target);
         record(*batch, m_completedOutputs + QList<QUrl>{*target});
+        if (!batch->superseded) {
+            Q_EMIT documentWritten(*target, result);
+        }
     }
     report(*batch, ConversionStage::done(m_completedOutputs));
 }

@@ -105,6 +105,9 @@ public:
 Q_SIGNALS:
     void stageChanged(const ConversionStage &stage);
     void completedOutputsChanged(const QList<QUrl> &outputs);
+    // A document was built and recorded, with what it was built from. For tools that report on
+    // conversions; the window does not need it.
+    void documentWritten(const QUrl &document, const ConversionResult &content);
 
 private:
     struct Batch;

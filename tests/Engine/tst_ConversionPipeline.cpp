@@ -365,8 +365,12 @@ private Q_SLOTS:
                                       QSizeF(1000, 600)));
 
         ConversionPipeline pipeline;
+        QSignalSpy written(&pipeline, &ConversionPipeline::documentWritten);
         QCoro::waitFor(pipeline.convertBatch({url(first), url(second), url(third)}, BatchMode::mergeIntoOne, false));
         QCOMPARE(pipeline.stage().kind(), ConversionStage::Kind::done);
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written[0][0].toUrl(), url(dir + u"/Brief-zusammengefuehrt.docx"_s));
+        QCOMPARE(written[0][1].value<ConversionResult>().pages.size(), 4);
 
         const QJsonObject handedOver = job(url(dir + u"/Brief-zusammengefuehrt.docx"_s));
         QCOMPARE(handedOver.value(u"sourceFileName").toString(), u"Brief"_s);
@@ -702,9 +706,11 @@ private Q_SLOTS:
                                                 u"done[newer.docx]"_s}));
 
         spy.clear();
+        QSignalSpy written(&pipeline, &ConversionPipeline::documentWritten);
         panels.openGate();
         QCoro::waitFor(first);
         QVERIFY(spy.isEmpty());
+        QVERIFY(written.isEmpty());
         QCOMPARE(pipeline.stage(), ConversionStage::done({url(dir + u"/newer.docx"_s)}));
         QCOMPARE(pipeline.completedOutputs(), QList<QUrl>{url(dir + u"/newer.docx"_s)});
         // The older batch stopped at its checkpoint before the export.
