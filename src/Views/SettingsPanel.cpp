@@ -168,5 +168,10 @@ void SettingsPanel::changeEvent(QEvent *event)
 
 void SettingsPanel::restyle()
 {
+    // The sheet's text is ink and its controls are tinted with the accent, in every look.
+    QPalette colors = palette();
+    colors.setColor(QPalette::Highlight, HV::signal());
+    setPalette(colors);
+    HV::setTextColor(this, HV::tinte());
     HV::setTextColor(m_title, HV::tinte());
 }
