@@ -46,6 +46,7 @@ QString describe(const std::exception &error)
 
 TipJarManager &TipJarManager::shared()
 {
+    // Never destroyed: a store request may still be under way when the process ends.
     static auto *const manager = new TipJarManager(Store::platformStore());
     return *manager;
 }
