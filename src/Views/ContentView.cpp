@@ -4,6 +4,7 @@
 #include "AppVersion.h"
 #include "DropZone.h"
 #include "ElidedLabel.h"
+#include "FileIntake.h"
 #include "Engine/ConversionPipeline.h"
 #include "Engine/DesktopActions.h"
 #include "HalvestraTheme.h"
@@ -97,6 +98,7 @@ QString ContentView::version()
 ContentView::ContentView(QWidget *parent)
     : QMainWindow(parent)
     , m_pipeline(new ConversionPipeline(this))
+    , m_intake(new FileIntake(m_pipeline, this, [this] { return m_mergeMode; }))
 {
     setObjectName(QStringLiteral("contentView"));
     setWindowTitle(QStringLiteral("Pagora"));
@@ -421,15 +423,17 @@ void ContentView::setShowSettings(bool shown)
 // The intake flows (single files, the batch question, merge mode) are not wired up yet.
 void ContentView::handleDrop(const QList<QUrl> &urls)
 {
-    Q_UNUSED(urls)
+    m_intake->handleDrop(urls);
 }
 
 void ContentView::openFilePicker()
 {
+    m_intake->openFilePicker();
 }
 
 void ContentView::pasteFromClipboard()
 {
+    m_intake->pasteFromClipboard();
 }
 
 QColor ContentView::toolBarForeground() const

@@ -11,6 +11,7 @@
 class ConversionPipeline;
 class DropZone;
 class ElidedLabel;
+class FileIntake;
 class HVButton;
 class QCheckBox;
 class QDialog;
@@ -37,6 +38,8 @@ public:
     static constexpr QSize contentSize{560, 380};
 
     ConversionPipeline *pipeline() const { return m_pipeline; }
+    // The drop, open-panel and paste flows with their dialogs.
+    FileIntake *fileIntake() const { return m_intake; }
 
     bool mergeMode() const { return m_mergeMode; }
     bool isSettingsShown() const { return m_showSettings; }
@@ -74,6 +77,7 @@ private:
     QColor toolBarForeground() const;
 
     ConversionPipeline *m_pipeline;
+    FileIntake *m_intake;
     bool m_mergeMode = false;
     bool m_showSettings = false;
     bool m_restyling = false;
