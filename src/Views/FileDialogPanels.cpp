@@ -120,7 +120,7 @@ QCoro::Task<std::optional<QList<QUrl>>> FileDialogPanels::run(QFileDialog *dialo
 QCoro::Task<std::optional<QUrl>> FileDialogPanels::pickSaveLocation(QString suggestedName,
                                                                     std::optional<QUrl> defaultDirectory)
 {
-    QFileDialog *dialog = makeSavePanel(savePanelIdentifier, t(L::save_panel_title), t(L::save_prompt),
+    QFileDialog *dialog = makeSavePanel(savePanelIdentifier, savePanelTitle(), savePanelPrompt(),
                                         suggestedName, defaultDirectory);
     const std::optional<QList<QUrl>> chosen = co_await run(dialog);
     if (!chosen) {
@@ -131,7 +131,7 @@ QCoro::Task<std::optional<QUrl>> FileDialogPanels::pickSaveLocation(QString sugg
 
 QCoro::Task<std::optional<QUrl>> FileDialogPanels::pickDestinationFolder()
 {
-    QFileDialog *dialog = makeDialog(folderPanelIdentifier, t(L::folder_panel_title), t(L::choose_prompt));
+    QFileDialog *dialog = makeDialog(folderPanelIdentifier, folderPanelTitle(), folderPanelPrompt());
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     if (!rememberedFolder(folderPanelIdentifier)) {

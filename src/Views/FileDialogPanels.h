@@ -27,8 +27,7 @@ class FileDialogPanels final : public PipelinePanels
 public:
     explicit FileDialogPanels(QWidget *window);
 
-    static constexpr QStringView savePanelIdentifier = u"PagoraSavePanel";
-    static constexpr QStringView folderPanelIdentifier = u"PagoraFolderPanel";
+    // Besides the pipeline's two panels.
     static constexpr QStringView mergedPDFSavePanelIdentifier = u"PagoraMergePDFSavePanel";
     // The open panel has no identifier; its dialog carries this object name.
     static constexpr QStringView openPanelName = u"openPanel";

@@ -22,6 +22,7 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -136,6 +137,7 @@ private Q_SLOTS:
     void openPanelOffersTheAcceptedTypes();
     void panelsKeepTheirOwnFolders();
     void windowHandsFilesToItsPipeline();
+    void pastedFilesConvertTheFirstThroughAScanSavePanel();
 
 private:
     struct Call {
@@ -723,6 +725,32 @@ void tst_FileIntake::windowHandsFilesToItsPipeline()
     AppSettings::shared().setSaveToInputLocation(true);
     drop({url(QStringLiteral("notes.txt"))});
     QTRY_COMPARE(stage(), ConversionStage::failed(ConversionError::unsupportedFile().errorDescription()));
+}
+
+void tst_FileIntake::pastedFilesConvertTheFirstThroughAScanSavePanel()
+{
+    // The whole road through the window's own pipeline: only the first accepted file is read, and
+    // its document is placed through the save panel in the Documents folder with a "Scan-" name.
+    intake()->setBatchRunner({});
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(QDir().mkpath(documents));
+    writePDF(file(QStringLiteral("Scan.PDF")), 1);
+    auto *data = new QMimeData;
+    data->setUrls({url(QStringLiteral("notes.docx")), url(QStringLiteral("Scan.PDF")), url(QStringLiteral("photo.png"))});
+    QGuiApplication::clipboard()->setMimeData(data);
+    m_window->pasteFromClipboard();
+
+    QFileDialog *panel = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((panel = findTopLevel<QFileDialog>(QStringLiteral("PagoraSavePanel"))), 30000);
+    QCOMPARE(panel->directory().absolutePath(), QDir(documents).absolutePath());
+    const QString proposed = QFileInfo(panel->selectedFiles().value(0)).fileName();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Scan-\\d{4}-\\d{2}-\\d{2}_\\d{6}\\.docx$")).match(proposed).hasMatch(),
+             qPrintable(proposed));
+
+    const QString target = file(QStringLiteral("Scanned.docx"));
+    choose(panel, target);
+    QTRY_COMPARE_WITH_TIMEOUT(stage(), ConversionStage::done({QUrl::fromLocalFile(target)}), 60000);
+    QVERIFY(QFileInfo(target).size() > 0);
 }
 
 QTEST_MAIN(tst_FileIntake)
