@@ -17,20 +17,6 @@ namespace {
 
 const QString kDataSuffix = QStringLiteral(".traineddata");
 
-// A code becomes part of a file name and of Tesseract's arguments: nothing but a to z and "_".
-bool isSafeCode(const QString &code)
-{
-    if (code.isEmpty()) {
-        return false;
-    }
-    for (const QChar c : code) {
-        if (!((c >= u'a' && c <= u'z') || c == u'_')) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Removes the working folder however the call ends.
 struct WorkingFolder {
     QString path;
@@ -55,6 +41,19 @@ void writeFile(const QString &path, const QByteArray &data)
 }
 
 } // namespace
+
+bool isSafeLanguageCode(const QString &code)
+{
+    if (code.isEmpty()) {
+        return false;
+    }
+    for (const QChar c : code) {
+        if (!((c >= u'a' && c <= u'z') || c == u'_')) {
+            return false;
+        }
+    }
+    return true;
+}
 
 QString NotBundled::localizedDescription() const
 {
@@ -95,7 +94,7 @@ QString recognizeText(const QByteArray &imagePNGData, const QStringList &languag
     QStringList usable;
     for (const QString &code : codes) {
         // A code given twice is used once; a second link of the same name could not be made.
-        if (!isSafeCode(code) || usable.contains(code)) {
+        if (!isSafeLanguageCode(code) || usable.contains(code)) {
             continue;
         }
         for (const QString &place : places) {

@@ -33,6 +33,10 @@ private:
     QString m_errorOutput;
 };
 
+// A language code becomes part of file names, of Tesseract's arguments and of download addresses:
+// only codes of the lower-case letters a to z and "_" are ever used.
+bool isSafeLanguageCode(const QString &code);
+
 // The text Tesseract recognises on the PNG image `imagePNGData` with the OCR language codes
 // `languageCodes` ("eng" for an empty list), read as one block (page segmentation mode 6).
 // Blocks until the program ends. Each call works in a folder of its own in the temporary folder,

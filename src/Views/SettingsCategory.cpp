@@ -3,9 +3,11 @@
 #include "Engine/TipJarManager.h"
 #include "GeneralSettingsTab.h"
 #include "Models/LocalizationManager.h"
+#include "OCRSettingsTab.h"
 #include "OutputLocationTab.h"
 #include "QualityFormatTab.h"
 #include "TipJarTab.h"
+#include "TypographySettingsTab.h"
 
 #include <array>
 
@@ -58,8 +60,7 @@ QList<QWidget *> content(SettingsCategory category, QWidget *parent)
     case SettingsCategory::output:
         return {new QualityFormatTab(parent), new OutputLocationTab(parent)};
     case SettingsCategory::text:
-        // The recognition tab and then the typography tab.
-        return {};
+        return {new OCRSettingsTab(parent), new TypographySettingsTab(parent)};
     case SettingsCategory::ai:
         // The AI tab.
         return {};
