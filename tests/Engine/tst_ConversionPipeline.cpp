@@ -253,19 +253,24 @@ private:
         return QJsonDocument::fromJson(readFile(document.toLocalFile())).object();
     }
 
-    // The paragraphs of a Word document, as the builders' reader reports them.
-    QStringList paragraphs(const QUrl &document)
+    // A Word document as the builders' reader reports it: page size and paragraphs.
+    static QJsonObject summary(const QUrl &document)
     {
-        const QString summary = document.toLocalFile() + u".summary.json"_s;
+        const QString summaryPath = document.toLocalFile() + u".summary.json"_s;
         const auto result = ProcessRunner::run(
             url(ResourceLocator::resourcePath(ResourceLocator::pythonInterpreterPath)),
-            {u"-s"_s, TestSupport::dataPath(u"builders/read_document.py"_s), document.toLocalFile(), summary},
+            {u"-s"_s, TestSupport::dataPath(u"builders/read_document.py"_s), document.toLocalFile(), summaryPath},
             ProcessRunner::bundledPythonEnvironment());
         if (result.status != 0) {
             qWarning().noquote() << result.errorOutput;
         }
+        return QJsonDocument::fromJson(readFile(summaryPath)).object();
+    }
+
+    static QStringList paragraphs(const QUrl &document)
+    {
         QStringList texts;
-        const QJsonArray list = QJsonDocument::fromJson(readFile(summary)).object().value(u"paragraphs").toArray();
+        const QJsonArray list = summary(document).value(u"paragraphs").toArray();
         for (const QJsonValue &paragraph : list) {
             texts.append(paragraph.toObject().value(u"text").toString());
         }
@@ -347,7 +352,6 @@ private Q_SLOTS:
     // paper of the first file.
     void mergedBatchOfThree()
     {
-        useJobEchoBuilder();
         const QString dir = folder();
         const QString first = dir + u"/Brief.pdf"_s;
         const QString second = scannedPdf(dir, u"Anlage.pdf"_s, {{u"Plan of the courtyard"_s}});
@@ -367,25 +371,30 @@ private Q_SLOTS:
         ConversionPipeline pipeline;
         QSignalSpy written(&pipeline, &ConversionPipeline::documentWritten);
         QCoro::waitFor(pipeline.convertBatch({url(first), url(second), url(third)}, BatchMode::mergeIntoOne, false));
-        QCOMPARE(pipeline.stage().kind(), ConversionStage::Kind::done);
-        QCOMPARE(written.size(), 1);
-        QCOMPARE(written[0][0].toUrl(), url(dir + u"/Brief-zusammengefuehrt.docx"_s));
-        QCOMPARE(written[0][1].value<ConversionResult>().pages.size(), 4);
 
-        const QJsonObject handedOver = job(url(dir + u"/Brief-zusammengefuehrt.docx"_s));
-        QCOMPARE(handedOver.value(u"sourceFileName").toString(), u"Brief"_s);
-        QCOMPARE(handedOver.value(u"pageWidthDxa").toInt(), 20160); // legal, landscape
-        QCOMPARE(handedOver.value(u"pageHeightDxa").toInt(), 12240);
-        const QJsonArray pages = handedOver.value(u"pages").toArray();
-        QCOMPARE(pages.size(), 4);
+        const QUrl output = url(dir + u"/Brief-zusammengefuehrt.docx"_s);
+        QCOMPARE(pipeline.stage(), ConversionStage::done({output}));
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written[0][0].toUrl(), output);
+        const auto content = written[0][1].value<ConversionResult>();
+        QCOMPARE(content.sourceFileName, u"Brief"_s);
+        QCOMPARE(content.pages.size(), 4);
         const QStringList sources = {u"Brief.pdf"_s, u"Brief.pdf"_s, u"Anlage.pdf"_s, u"Notiz.png"_s};
         const QList<bool> ocr = {false, false, true, true};
         for (int i = 0; i < 4; ++i) {
-            const QJsonObject page = pages.at(i).toObject();
-            QCOMPARE(page.value(u"pageNumber").toInt(), i + 1);
-            QCOMPARE(page.value(u"sourceFileName").toString(), sources.at(i));
-            QCOMPARE(page.value(u"usedOCR").toBool(), ocr.at(i));
-            QVERIFY2(!page.value(u"blocks").toArray().isEmpty(), QJsonDocument(page).toJson().constData());
+            const ExtractedPage &page = content.pages.at(i);
+            QCOMPARE(page.pageNumber, i + 1);
+            QCOMPARE(page.sourceFileName, std::optional<QString>(sources.at(i)));
+            QCOMPARE(page.usedOCR, ocr.at(i));
+            QVERIFY(!page.blocks.isEmpty());
+        }
+
+        const QJsonObject document = summary(output);
+        QCOMPARE(document.value(u"pageWidthDxa").toInt(), 20160); // legal, landscape
+        QCOMPARE(document.value(u"pageHeightDxa").toInt(), 12240);
+        const QStringList texts = paragraphs(output);
+        for (const QString &words : {u"closed on Monday"_s, u"Plan of the courtyard"_s, u"Keys at the caretaker"_s}) {
+            QVERIFY2(mentions(texts, words), qPrintable(texts.join(u'|')));
         }
     }
 
