@@ -67,12 +67,6 @@ TesseractTextRecognizer::TesseractTextRecognizer(QString shippedDataFolder, QStr
     : m_shippedDataFolder(std::move(shippedDataFolder))
     , m_downloadDataFolder(std::move(downloadDataFolder))
 {
-    // Tesseract spreads its inner loops over OpenMP threads. For one page at a time they cost CPU
-    // without saving wall time (on a busy machine they cost wall time too), and the limit that
-    // would tame them is read from the environment before main() runs. So the library's parallel
-    // regions run on the calling thread; nothing else in the process uses OpenMP.
-    static std::once_flag serialOpenMP;
-    std::call_once(serialOpenMP, [] { omp_set_max_active_levels(0); });
 }
 
 TesseractTextRecognizer::~TesseractTextRecognizer() = default;
@@ -192,6 +186,13 @@ QList<TextObservation> TesseractTextRecognizer::recognize(const QImage &image, c
         ~ClearResults() { api.Clear(); }
     } clearResults{api};
 
+    // Tesseract spreads its inner loops over OpenMP threads. For one page at a time they cost CPU
+    // without saving wall time (on a busy machine they cost wall time too), and the limit that
+    // would tame them is read from the environment before main() runs. These settings belong to
+    // the calling thread, and recognitions run on whichever pool thread is free, so they are made
+    // before every recognition; nothing else in the process uses OpenMP.
+    omp_set_max_active_levels(0);
+    omp_set_num_threads(1);
     if (api.Recognize(nullptr) != 0) {
         throw TextRecognitionError(QStringLiteral("The text could not be recognized."));
     }

@@ -61,19 +61,32 @@ QString instructions()
 
 } // namespace AppleOnDevice
 
-QCoro::Task<QString> AppleOnDeviceProvider::complete(QString systemPrompt, QString userPrompt) const
+namespace {
+
+using OnDeviceAnswer = std::pair<QList<OnDeviceModel::BlockFix>, std::exception_ptr>;
+
+QFuture<OnDeviceAnswer> respondInBackground(QString prompt)
 {
-    Q_UNUSED(systemPrompt)
-    // The model blocks while it answers, so it runs off the calling thread. Its failure is carried
-    // back by hand: the future would turn it into an exception of its own.
-    using Answer = std::pair<QList<OnDeviceModel::BlockFix>, std::exception_ptr>;
-    const Answer answer = co_await QtConcurrent::run([prompt = std::move(userPrompt)]() -> Answer {
+    return QtConcurrent::run([prompt = std::move(prompt)]() -> OnDeviceAnswer {
         try {
             return {OnDeviceModel::respond(AppleOnDevice::instructions(), prompt), nullptr};
         } catch (...) {
             return {{}, std::current_exception()};
         }
     });
+}
+
+} // namespace
+
+QCoro::Task<QString> AppleOnDeviceProvider::complete(QString systemPrompt, QString userPrompt) const
+{
+    Q_UNUSED(systemPrompt)
+    // The model blocks while it answers, so it runs off the calling thread. Its failure is carried
+    // back by hand: the future would turn it into an exception of its own.
+    // The future is built outside the coroutine and awaited as a named local: g++ 12 destroys a
+    // temporary closure of a co_await expression twice.
+    QFuture<OnDeviceAnswer> future = respondInBackground(std::move(userPrompt));
+    const OnDeviceAnswer answer = co_await future;
     if (answer.second) {
         std::rethrow_exception(answer.second);
     }
