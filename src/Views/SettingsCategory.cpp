@@ -1,5 +1,6 @@
 #include "SettingsCategory.h"
 
+#include "AISettingsTab.h"
 #include "Engine/TipJarManager.h"
 #include "GeneralSettingsTab.h"
 #include "Models/LocalizationManager.h"
@@ -62,8 +63,7 @@ QList<QWidget *> content(SettingsCategory category, QWidget *parent)
     case SettingsCategory::text:
         return {new OCRSettingsTab(parent), new TypographySettingsTab(parent)};
     case SettingsCategory::ai:
-        // The AI tab.
-        return {};
+        return {new AISettingsTab(parent)};
     case SettingsCategory::support:
         return {new TipJarTab(TipJarManager::shared(), parent)};
     }
