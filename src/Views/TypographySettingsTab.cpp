@@ -8,7 +8,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMimeDatabase>
@@ -54,14 +53,9 @@ TypographySettingsTab::TypographySettingsTab(QWidget *parent)
     buildTemplateBlock();
 
     QVBoxLayout *divider = addSection();
-    auto *line = new QFrame(divider->parentWidget());
+    auto *line = new TokenPanel(HV::Token::linie, divider->parentWidget());
     line->setObjectName(QStringLiteral("typographyDivider"));
-    line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette linePalette = line->palette();
-    linePalette.setColor(QPalette::Window, HV::linie());
-    line->setPalette(linePalette);
     divider->addWidget(line);
 
     buildPresetBlock();
@@ -129,12 +123,12 @@ void TypographySettingsTab::buildTemplateBlock()
     m_templateName = new ElidedLabel(m_templateFile);
     m_templateName->setObjectName(QStringLiteral("templateFileLabel"));
     HV::setTextColor(m_templateName, HV::tinte());
-    file->addWidget(m_templateName, 1);
+    file->addWidget(m_templateName);
     auto *remove = new HVButton(localization.t(L::remove_button), false, m_templateFile);
     remove->setObjectName(QStringLiteral("removeTemplateButton"));
     connect(remove, &QPushButton::clicked, this, &TypographySettingsTab::removeTemplate);
     file->addWidget(remove);
-    controls->addWidget(m_templateFile, 1);
+    controls->addWidget(m_templateFile);
     controls->addStretch();
     block->addWidget(m_templateControls);
 
