@@ -28,6 +28,7 @@ public:
     QString message() const;
     void setMessage(const QString &message);
 
+    // The usual width; a longer answer widens the dialog.
     static constexpr int dialogWidth = 340;
 
 protected:
