@@ -86,8 +86,9 @@ ConfirmationDialog::ConfirmationDialog(const QString &title, const QString &mess
     for (qsizetype index = 0; index < answers.size(); ++index) {
         auto *button = new AnswerButton(answers.at(index).text, index == 0, this);
         button->setObjectName(answers.at(index).objectName);
+        // Return presses the answer that has the focus, the first one at the start.
+        button->setAutoDefault(true);
         button->setDefault(index == 0);
-        button->setAutoDefault(index == 0);
         const int code = static_cast<int>(index) + 1;
         connect(button, &QPushButton::clicked, this, [this, code] { done(code); });
         column->addWidget(button);
@@ -95,7 +96,7 @@ ConfirmationDialog::ConfirmationDialog(const QString &title, const QString &mess
     }
     auto *cancel = new AnswerButton(cancelText, false, this);
     cancel->setObjectName(cancelObjectName);
-    cancel->setAutoDefault(false);
+    cancel->setAutoDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     column->addWidget(cancel);
 

@@ -506,7 +506,11 @@ void tst_FileIntake::mergedPDFThatCannotBeWrittenFails()
 void tst_FileIntake::savedMergedPDFShowsAsDone()
 {
     mergeFiveDroppedPages();
-    click(intake()->mergeResultDialog(), "mergeSaveButton");
+    // Answered from the keyboard: Return presses the answer that has the focus.
+    auto *save = intake()->mergeResultDialog()->findChild<QPushButton *>(QStringLiteral("mergeSaveButton"));
+    save->setFocus();
+    QTest::keyClick(save, Qt::Key_Return);
+    settle();
 
     auto *panel = findTopLevel<QFileDialog>(QStringLiteral("PagoraMergePDFSavePanel"));
     QVERIFY(panel);
