@@ -138,6 +138,7 @@ private Q_SLOTS:
     void panelsKeepTheirOwnFolders();
     void windowHandsFilesToItsPipeline();
     void pastedFilesConvertTheFirstThroughAScanSavePanel();
+    void pastedImageGoesAlsoWhenTheRealBatchFails();
 
 private:
     struct Call {
@@ -755,6 +756,21 @@ void tst_FileIntake::pastedFilesConvertTheFirstThroughAScanSavePanel()
     choose(panel, target);
     QTRY_COMPARE_WITH_TIMEOUT(stage(), ConversionStage::done({QUrl::fromLocalFile(target)}), 60000);
     QVERIFY(QFileInfo(target).size() > 0);
+}
+
+void tst_FileIntake::pastedImageGoesAlsoWhenTheRealBatchFails()
+{
+    // A blank picture holds no text: the window's own pipeline fails the batch, and the pasted
+    // file is gone once it has.
+    intake()->setBatchRunner({});
+    QImage blank(200, 120, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QGuiApplication::clipboard()->setImage(blank);
+    m_window->pasteFromClipboard();
+    QTRY_COMPARE_WITH_TIMEOUT(stage(), ConversionStage::failed(ConversionError::noContentExtracted().errorDescription()),
+                              60000);
+    settle();
+    QVERIFY(temporaryFiles().isEmpty());
 }
 
 QTEST_MAIN(tst_FileIntake)
