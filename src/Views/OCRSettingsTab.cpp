@@ -104,6 +104,8 @@ OCRSettingsTab::LanguageRow OCRSettingsTab::addDownloadableLanguage(const OCRLan
     load->setObjectName(language.code + u"LoadButton");
     connect(load, &QPushButton::clicked, this, [this, language] { download(language); });
     layout->addWidget(load);
+    // The row keeps its height whichever control it shows, so the rows below never jump.
+    row->setMinimumHeight(load->sizeHint().height());
     return {language.code, toggle, spinner, load};
 }
 
