@@ -37,6 +37,8 @@ public:
 
     QUrl baseURL() const;
     void setResponse(int status, const QByteArray &body, const QByteArray &contentType = "application/json");
+    // Sends these bytes exactly as they are (status line, headers and body), then closes.
+    void setRawResponse(const QByteArray &response) { m_response = response; }
     void setBehaviour(Behaviour behaviour) { m_behaviour = behaviour; }
 
     const QList<Request> &requests() const { return m_requests; }
