@@ -3,6 +3,7 @@
 #include "Engine/AI/AIProviderFactory.h"
 #include "Engine/AI/AppleOnDeviceProvider.h"
 #include "Engine/AI/KeychainStore.h"
+#include "Engine/AI/LocalModelManager.h"
 #include "Engine/DesktopActions.h"
 #include "Models/AppSettings.h"
 #include "Models/LocalizationManager.h"
@@ -10,12 +11,15 @@
 #include "SettingsForm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,6 +37,12 @@ AISettingsTab::ExternalConfirmer &externalConfirmer()
 {
     static AISettingsTab::ExternalConfirmer confirmer;
     return confirmer;
+}
+
+std::optional<QUrl> &modelSourceOverride()
+{
+    static std::optional<QUrl> folder;
+    return folder;
 }
 
 // The system's green and orange of the availability line, in the light and the dark look.
@@ -138,7 +148,7 @@ AISettingsTab::AISettingsTab(QWidget *parent)
     m_advancedButton = new QToolButton(this);
     m_advancedButton->setObjectName(u"aiAdvancedDisclosureButton"_s);
     m_advancedButton->setText(t(L::ai_advanced_section));
-    m_advancedButton->setCheckable(true);
+    // Not checkable: a checked tool button would draw as pressed while the group is open.
     m_advancedButton->setAutoRaise(true);
     m_advancedButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_advancedButton->setCursor(Qt::PointingHandCursor);
@@ -152,15 +162,9 @@ AISettingsTab::AISettingsTab(QWidget *parent)
     advanced->addWidget(buildMethodSection());
     layout->addWidget(m_advancedContent);
 
-    const auto showAdvanced = [this](bool open) {
-        m_advancedButton->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        m_advancedContent->setVisible(open);
-    };
-    connect(m_advancedButton, &QToolButton::toggled, this, showAdvanced);
+    connect(m_advancedButton, &QToolButton::clicked, this, [this] { setAdvancedShown(!m_showAdvanced); });
     // Open for every stored method but the on-device one; afterwards it follows only the clicks.
-    const bool open = m_method != AIMethod::appleOnDevice;
-    m_advancedButton->setChecked(open);
-    showAdvanced(open);
+    setAdvancedShown(m_method != AIMethod::appleOnDevice);
 
     showMethod();
     showAppleStatus();
@@ -265,7 +269,8 @@ QWidget *AISettingsTab::buildMethodSection()
     m_directAPISection = buildDirectAPISection();
     m_openRouterSection = buildOpenRouterSection();
     m_ollamaSection = buildOllamaSection();
-    for (QWidget *methodSection : {m_directAPISection, m_openRouterSection, m_ollamaSection}) {
+    m_localModelSection = buildLocalModelSection();
+    for (QWidget *methodSection : {m_localModelSection, m_directAPISection, m_openRouterSection, m_ollamaSection}) {
         methodSection->setParent(methodBody);
         body->addWidget(methodSection);
     }
@@ -340,6 +345,84 @@ QWidget *AISettingsTab::buildOllamaSection()
     // The server is addressed without a key: no key field, no save button, no link.
     layout->addWidget(testButton(u"ollamaTestButton"_s, section), 0, Qt::AlignLeft);
     return section;
+}
+
+QWidget *AISettingsTab::buildLocalModelSection()
+{
+    auto *section = new QWidget(this);
+    section->setObjectName(u"localModelSection"_s);
+    QVBoxLayout *layout = column(section, 8);
+
+    m_ollamaMissing = new QWidget(section);
+    m_ollamaMissing->setObjectName(u"ollamaNotFoundRow"_s);
+    auto *missing = new QHBoxLayout(m_ollamaMissing);
+    missing->setContentsMargins(0, 0, 0, 0);
+    missing->setSpacing(4);
+    auto *icon = new QLabel(HV::glyph(HV::Symbol::warning), m_ollamaMissing);
+    icon->setFont(HV::symbolFont(13));
+    missing->addWidget(icon, 0, Qt::AlignTop);
+    auto *text = new QLabel(t(L::ollama_not_found_label), m_ollamaMissing);
+    text->setObjectName(u"ollamaNotFoundLabel"_s);
+    text->setFont(captionFont());
+    text->setWordWrap(true);
+    missing->addWidget(text, 1);
+    m_warningLabels << icon << text;
+    layout->addWidget(m_ollamaMissing);
+
+    for (const LocalModelCatalogEntry &entry : LocalModelCatalog::entries()) {
+        layout->addWidget(buildLocalModelRow(entry, section));
+    }
+    return section;
+}
+
+QWidget *AISettingsTab::buildLocalModelRow(const LocalModelCatalogEntry &entry, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(entry.id());
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(new TokenLabel(entry.displayName, HV::Token::tinte, row));
+    const QString size = Text::format(t(L::approx_size_label), {QString::number(entry.approxSizeGB, 'f', 1)});
+    auto *sizeLabel = SettingsForm::caption(size, row);
+    sizeLabel->setObjectName(u"modelSizeLabel"_s);
+    names->addWidget(sizeLabel);
+    layout->addLayout(names);
+    layout->addStretch();
+
+    // Every status control is made once; showLocalModels() shows the one that applies.
+    auto *active = new QLabel(HV::glyph(HV::Symbol::success), row);
+    active->setObjectName(u"modelActiveIcon"_s);
+    active->setFont(HV::symbolFont(13));
+    auto *activeText = new QLabel(t(L::model_active_label), row);
+    activeText->setObjectName(u"modelActiveLabel"_s);
+    m_activeLabels << active << activeText;
+    layout->addWidget(active);
+    layout->addWidget(activeText);
+
+    auto *use = new HVButton(t(L::model_use_button), false, row);
+    use->setObjectName(u"modelUseButton"_s);
+    connect(use, &QPushButton::clicked, this, [this, fileName = entry.fileName] {
+        // Only makes it the active model; nothing is downloaded or registered.
+        m_settings.setAiLocalModelFile(fileName);
+        showLocalModels();
+    });
+    layout->addWidget(use);
+
+    auto *progress = new QProgressBar(row);
+    progress->setObjectName(u"modelDownloadProgress"_s);
+    progress->setRange(0, 1000);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(100);
+    layout->addWidget(progress);
+
+    auto *download = new HVButton(t(L::model_download_button), false, row);
+    download->setObjectName(u"modelDownloadButton"_s);
+    connect(download, &QPushButton::clicked, this, [this, entry] { this->download(entry); });
+    layout->addWidget(download);
+    return row;
 }
 
 QHBoxLayout *AISettingsTab::keyButtonRow(const QString &namePrefix, QToolButton *link, QWidget *parent)
@@ -423,6 +506,15 @@ void AISettingsTab::showMethod()
     m_directAPISection->setVisible(m_method == AIMethod::directAPI);
     m_openRouterSection->setVisible(m_method == AIMethod::openRouter);
     m_ollamaSection->setVisible(m_method == AIMethod::ollamaOpenWebUI);
+    m_localModelSection->setVisible(m_method == AIMethod::localHuggingFace);
+    showLocalModels();
+}
+
+void AISettingsTab::setAdvancedShown(bool shown)
+{
+    m_showAdvanced = shown;
+    m_advancedButton->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
+    m_advancedContent->setVisible(shown);
 }
 
 void AISettingsTab::providerChosen(AIAPIProvider provider)
@@ -566,6 +658,91 @@ void AISettingsTab::setTesting(bool testing)
     }
 }
 
+// --- Local models ---
+
+void AISettingsTab::overrideModelSource(std::optional<QUrl> folder)
+{
+    modelSourceOverride() = std::move(folder);
+}
+
+void AISettingsTab::showLocalModels()
+{
+    // Reading the models folder creates it, so only the local method looks.
+    if (m_method != AIMethod::localHuggingFace) {
+        return;
+    }
+    m_ollamaMissing->setVisible(!LocalModelManager::isOllamaInstalled());
+    const QString activeFile = m_settings.aiLocalModelFile();
+    const QDir models(LocalModelManager::modelsDirectory());
+    for (const LocalModelCatalogEntry &entry : LocalModelCatalog::entries()) {
+        auto *row = m_localModelSection->findChild<QWidget *>(entry.id(), Qt::FindDirectChildrenOnly);
+        // The first that applies: active, present, downloading, else downloadable. None is ever
+        // disabled, also while another model downloads.
+        const bool active = activeFile == entry.fileName;
+        const bool present = !active && QFileInfo(models.filePath(entry.fileName)).isFile();
+        const bool downloading = !active && !present && m_downloadingEntry == entry;
+        row->findChild<QWidget *>(u"modelActiveIcon"_s)->setVisible(active);
+        row->findChild<QWidget *>(u"modelActiveLabel"_s)->setVisible(active);
+        row->findChild<QWidget *>(u"modelUseButton"_s)->setVisible(present);
+        auto *progress = row->findChild<QProgressBar *>(u"modelDownloadProgress"_s);
+        progress->setVisible(downloading);
+        progress->setValue(static_cast<int>(m_downloadProgress * 1000));
+        row->findChild<QWidget *>(u"modelDownloadButton"_s)->setVisible(!active && !present && !downloading);
+    }
+}
+
+void AISettingsTab::setDownloadProgress(double fraction)
+{
+    m_downloadProgress = fraction;
+    showLocalModels();
+}
+
+QCoro::Task<> AISettingsTab::download(LocalModelCatalogEntry entry)
+{
+    const QPointer<AISettingsTab> self(this);
+    AppSettings &settings = m_settings;
+    m_downloadingEntry = entry;
+    m_downloadProgress = 0;
+    showLocalModels();
+
+    // Each report is handed to the main thread on its own; once the tab has gone it is dropped.
+    // The manager reports from the main thread, so the guard is only ever read there.
+    auto progress = [self](double fraction) {
+        QMetaObject::invokeMethod(
+            qApp, [self, fraction] {
+                if (self) {
+                    self->setDownloadProgress(fraction);
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    QString result;
+    try {
+        if (const std::optional<QUrl> &folder = modelSourceOverride()) {
+            QUrl source = *folder;
+            source.setPath(source.path() + u"/"_s + entry.fileName);
+            co_await LocalModelManager::downloadAndRegister(entry, source, progress);
+        } else {
+            co_await LocalModelManager::downloadAndRegister(entry, progress);
+        }
+        // The downloaded model becomes the active one, also when the tab has gone meanwhile.
+        settings.setAiLocalModelFile(entry.fileName);
+        result = Text::format(t(L::model_downloaded), {entry.displayName});
+    } catch (const PagoraError &error) {
+        result = Text::format(t(L::download_failed), {error.localizedDescription()});
+    } catch (const std::exception &error) {
+        result = Text::format(t(L::download_failed), {QString::fromLocal8Bit(error.what())});
+    }
+    if (!self) {
+        co_return;
+    }
+    // The first download to end clears it, whichever started last; the progress keeps its value.
+    m_downloadingEntry.reset();
+    setStatusMessage(result);
+    showLocalModels();
+    Q_EMIT downloadFinished();
+}
+
 // --- Status ---
 
 void AISettingsTab::setStatusMessage(const QString &message)
@@ -586,8 +763,9 @@ void AISettingsTab::showAppleStatus()
 
 void AISettingsTab::showEvent(QShowEvent *event)
 {
-    // The availability may have changed while the tab was away.
+    // Availability and installed programs may have changed while the tab was away.
     showAppleStatus();
+    showLocalModels();
     QWidget::showEvent(event);
 }
 
@@ -607,5 +785,11 @@ void AISettingsTab::restyle()
     HV::setTextColor(m_advancedButton, HV::tinte());
     for (QToolButton *link : std::as_const(m_links)) {
         HV::setTextColor(link, HV::signalText());
+    }
+    for (QLabel *label : std::as_const(m_warningLabels)) {
+        HV::setTextColor(label, statusOrange());
+    }
+    for (QLabel *label : std::as_const(m_activeLabels)) {
+        HV::setTextColor(label, statusGreen());
     }
 }

@@ -51,6 +51,10 @@ public:
     static QUrl keyManagementURL(AIAPIProvider provider);
     static QUrl openRouterHomeURL();
 
+    // Fetches catalog models from this folder instead of the model hub (tests); none restores
+    // the hub.
+    static void overrideModelSource(std::optional<QUrl> folder);
+
     // The fixed prompts of the connection test; never translated.
     static QString testSystemPrompt();
     static QString testUserPrompt();
@@ -58,14 +62,22 @@ public:
     AIMethod method() const { return m_method; }
     std::optional<QString> statusMessage() const { return m_statusMessage; }
     bool isTesting() const { return m_isTesting; }
+    std::optional<LocalModelCatalogEntry> downloadingEntry() const { return m_downloadingEntry; }
+    double downloadProgress() const { return m_downloadProgress; }
+    // Whether the advanced group is open; never stored.
+    bool isAdvancedShown() const { return m_showAdvanced; }
 
     // The operations behind the buttons.
     void saveAPIKey();
     QCoro::Task<> testConnection();
+    // Downloads a catalog model, registers it with Ollama and makes it the active local model.
+    QCoro::Task<> download(LocalModelCatalogEntry entry);
 
 Q_SIGNALS:
     // A connection test ended and its result is in the status line.
     void testFinished();
+    // A download ended and its result is in the status line.
+    void downloadFinished();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -78,6 +90,8 @@ private:
     QWidget *buildDirectAPISection();
     QWidget *buildOpenRouterSection();
     QWidget *buildOllamaSection();
+    QWidget *buildLocalModelSection();
+    QWidget *buildLocalModelRow(const LocalModelCatalogEntry &entry, QWidget *parent);
     // "Save Key", "Test" and a link, as the two key sections have them.
     QHBoxLayout *keyButtonRow(const QString &namePrefix, QToolButton *link, QWidget *parent);
     QPushButton *testButton(const QString &objectName, QWidget *parent);
@@ -89,8 +103,12 @@ private:
     // puts the previous method back (and runs the handler for that too).
     void methodChanged(AIMethod previous, AIMethod next);
     void showMethod();
+    void setAdvancedShown(bool shown);
     void providerChosen(AIAPIProvider provider);
 
+    // Redraws the local-model rows: whether Ollama is there, and each row's status control.
+    void showLocalModels();
+    void setDownloadProgress(double fraction);
     void showAppleStatus();
     void setStatusMessage(const QString &message);
     void setTesting(bool testing);
@@ -99,8 +117,11 @@ private:
     AppSettings &m_settings;
 
     AIMethod m_method;
+    bool m_showAdvanced = false;
     bool m_isTesting = false;
     std::optional<QString> m_statusMessage;
+    std::optional<LocalModelCatalogEntry> m_downloadingEntry;
+    double m_downloadProgress = 0;
 
     SwitchToggle *m_refinementToggle = nullptr;
     SwitchToggle *m_appleToggle = nullptr;
@@ -115,6 +136,10 @@ private:
     QWidget *m_directAPISection = nullptr;
     QWidget *m_openRouterSection = nullptr;
     QWidget *m_ollamaSection = nullptr;
+    QWidget *m_localModelSection = nullptr;
+    QWidget *m_ollamaMissing = nullptr;
+    QList<QLabel *> m_warningLabels;
+    QList<QLabel *> m_activeLabels;
     PopupPicker *m_providerPicker = nullptr;
     QLineEdit *m_apiModelField = nullptr;
     QLineEdit *m_apiKeyField = nullptr;

@@ -1,4 +1,5 @@
 #include "Engine/AI/KeychainStore.h"
+#include "Engine/AI/LocalModelManager.h"
 #include "Engine/DesktopActions.h"
 #include "Models/AppSettings.h"
 #include "Models/LocalizationManager.h"
@@ -17,8 +18,10 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -82,6 +85,47 @@ QByteArray chatAnswer(const QString &content)
     return QJsonDocument(QJsonObject{{u"choices"_s, QJsonArray{choice}}}).toJson(QJsonDocument::Compact);
 }
 
+// A stand-in Ollama in `folder`, the only place the manager looks; an empty one counts as
+// installed, since only its presence is asked for before it is run.
+QString placeOllama(const QTemporaryDir &folder, const QByteArray &script = {})
+{
+    const QString path = folder.filePath(u"ollama"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size()) {
+        qWarning("cannot write %s", qPrintable(path));
+    }
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    LocalModelManager::overrideOllamaSearchPaths(QStringList{path});
+    return path;
+}
+
+const LocalModelCatalogEntry &catalog(int index)
+{
+    return LocalModelCatalog::entries().at(index);
+}
+
+// The status control a local-model row shows.
+QString rowControl(const AISettingsTab &tab, const LocalModelCatalogEntry &entry)
+{
+    const auto *row = tab.findChild<QWidget *>(entry.id());
+    if (!row) {
+        return u"(no row)"_s;
+    }
+    QStringList shown;
+    for (const QString &name : {u"modelActiveLabel"_s, u"modelUseButton"_s, u"modelDownloadProgress"_s,
+                                u"modelDownloadButton"_s}) {
+        const auto *control = row->findChild<QWidget *>(name);
+        if (!control->isHidden()) {
+            shown.append(name);
+            if (!control->isEnabled()) {
+                shown.append(u"(disabled)"_s);
+            }
+        }
+    }
+    return shown.join(u' ');
+}
+
 QString status(const AISettingsTab &tab)
 {
     return tab.statusMessage().value_or(u"(none)"_s);
@@ -139,6 +183,13 @@ private Q_SLOTS:
         }
     }
 
+    void cleanup()
+    {
+        LocalModelManager::overrideOllamaSearchPaths(std::nullopt);
+        AISettingsTab::overrideModelSource(std::nullopt);
+        QDir(LocalModelManager::modelsDirectory()).removeRecursively();
+    }
+
     void cleanupTestCase() { AISettingsTab::setExternalConfirmer(nullptr); }
 
     // --- Method choice and confirmation ---
@@ -150,7 +201,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("section");
         QTest::addRow("nothing stored") << QString() << AIMethod::appleOnDevice << QString();
         QTest::addRow("names no method") << u"chatGPT"_s << AIMethod::appleOnDevice << QString();
-        QTest::addRow("local") << u"localHuggingFace"_s << AIMethod::localHuggingFace << QString();
+        QTest::addRow("local") << u"localHuggingFace"_s << AIMethod::localHuggingFace << u"localModelSection"_s;
         QTest::addRow("direct") << u"directAPI"_s << AIMethod::directAPI << u"directAPISection"_s;
         QTest::addRow("openRouter") << u"openRouter"_s << AIMethod::openRouter << u"openRouterSection"_s;
         QTest::addRow("ollama") << u"ollamaOpenWebUI"_s << AIMethod::ollamaOpenWebUI << u"ollamaSection"_s;
@@ -169,8 +220,12 @@ private Q_SLOTS:
         QCOMPARE(tab.method(), method);
         const bool onDevice = method == AIMethod::appleOnDevice;
         // The advanced group is closed only for the on-device method.
-        QCOMPARE(child<QToolButton>(tab, u"aiAdvancedDisclosureButton"_s)->isChecked(), !onDevice);
+        QCOMPARE(tab.isAdvancedShown(), !onDevice);
         QCOMPARE(child<QWidget>(tab, u"aiAdvancedContent"_s)->isVisible(), !onDevice);
+        // It follows the clicks.
+        child<QToolButton>(tab, u"aiAdvancedDisclosureButton"_s)->click();
+        QCOMPARE(child<QWidget>(tab, u"aiAdvancedContent"_s)->isVisible(), onDevice);
+        child<QToolButton>(tab, u"aiAdvancedDisclosureButton"_s)->click();
         QCOMPARE(child<QAbstractButton>(tab, u"appleOnDeviceToggle"_s)->isChecked(), onDevice);
         QCOMPARE(child<PopupPicker>(tab, u"aiMethodPicker"_s)->selectedRaw(), Enums::rawValue(method));
         // The method's explanation stands beside the picker, except for the on-device method.
@@ -179,7 +234,8 @@ private Q_SLOTS:
         if (hint) {
             QCOMPARE(hint->text(), explanation(method));
         }
-        for (const QString &name : {u"directAPISection"_s, u"openRouterSection"_s, u"ollamaSection"_s}) {
+        for (const QString &name :
+             {u"localModelSection"_s, u"directAPISection"_s, u"openRouterSection"_s, u"ollamaSection"_s}) {
             QCOMPARE(child<QWidget>(tab, name)->isVisibleTo(&tab), name == section);
         }
         QVERIFY(!tab.statusMessage());
@@ -305,7 +361,7 @@ private Q_SLOTS:
         QCOMPARE(QSettings().value(u"aiMethod"_s).toString(), u"directAPI"_s);
         // Its section is chosen, inside the advanced group that stays as the user left it.
         QVERIFY(!child<QWidget>(tab, u"directAPISection"_s)->isHidden());
-        QVERIFY(!child<QToolButton>(tab, u"aiAdvancedDisclosureButton"_s)->isChecked());
+        QVERIFY(!tab.isAdvancedShown());
 
         // On never asks.
         toggle->click();
@@ -694,6 +750,159 @@ private Q_SLOTS:
         AISettingsTab next;
         QVERIFY(!next.statusMessage());
         QVERIFY(child<QPushButton>(next, u"ollamaTestButton"_s)->isEnabled());
+    }
+
+    // --- Local models ---
+
+    void localModelRowsShowNameAndSizeWithOneDecimal()
+    {
+        QSettings().setValue(u"aiMethod"_s, u"localHuggingFace"_s);
+        AISettingsTab tab;
+        QVERIFY(!child<QWidget>(tab, u"localModelSection"_s)->isHidden());
+        QStringList sizes;
+        for (const LocalModelCatalogEntry &entry : LocalModelCatalog::entries()) {
+            const auto *row = child<QWidget>(tab, entry.id());
+            QVERIFY(row);
+            QVERIFY(row->findChild<QLabel *>() && row->findChild<QLabel *>()->text() == entry.displayName);
+            sizes.append(row->findChild<QLabel *>(u"modelSizeLabel"_s)->text());
+        }
+        QCOMPARE(sizes, QStringList({u"approx 2.0 GB"_s, u"approx 1.0 GB"_s, u"approx 2.2 GB"_s}));
+    }
+
+    void eachRowShowsTheFirstStatusThatApplies()
+    {
+        QTemporaryDir bin;
+        LocalModelManager::overrideOllamaSearchPaths(QStringList{bin.filePath(u"ollama"_s)});
+        // The active model's file is missing; another model's file is in the folder.
+        QSettings().setValue(u"aiMethod"_s, u"localHuggingFace"_s);
+        QSettings().setValue(u"aiLocalModelFile"_s, catalog(1).fileName);
+        QFile present(QDir(LocalModelManager::modelsDirectory()).filePath(catalog(2).fileName));
+        QVERIFY(present.open(QIODevice::WriteOnly));
+        present.write("GGUF");
+        present.close();
+
+        AISettingsTab tab;
+        tab.show();
+        QCOMPARE(rowControl(tab, catalog(0)), u"modelDownloadButton"_s);
+        QCOMPARE(rowControl(tab, catalog(1)), u"modelActiveLabel"_s);
+        QCOMPARE(rowControl(tab, catalog(2)), u"modelUseButton"_s);
+        // Without Ollama the warning stands above the rows, and nothing is disabled.
+        QVERIFY(child<QWidget>(tab, u"ollamaNotFoundRow"_s)->isVisible());
+        QCOMPARE(child<QLabel>(tab, u"ollamaNotFoundLabel"_s)->text(),
+                 LocalizationManager::shared().t(L::ollama_not_found_label));
+
+        // "Use" only makes the file the active one.
+        tab.findChild<QWidget *>(catalog(2).id())->findChild<QPushButton *>(u"modelUseButton"_s)->click();
+        QCOMPARE(QSettings().value(u"aiLocalModelFile"_s).toString(), catalog(2).fileName);
+        QCOMPARE(rowControl(tab, catalog(2)), u"modelActiveLabel"_s);
+        QCOMPARE(rowControl(tab, catalog(1)), u"modelDownloadButton"_s);
+        QVERIFY(!tab.statusMessage());
+
+        // With Ollama in place the warning goes the next time the tab is shown.
+        placeOllama(bin);
+        tab.hide();
+        tab.show();
+        QVERIFY(!child<QWidget>(tab, u"ollamaNotFoundRow"_s)->isVisible());
+    }
+
+    void downloadWithoutOllamaFailsBeforeFetching()
+    {
+        QTemporaryDir bin;
+        LocalModelManager::overrideOllamaSearchPaths(QStringList{bin.filePath(u"ollama"_s)});
+        LoopbackHTTPServer server;
+        AISettingsTab::overrideModelSource(server.baseURL());
+        QSettings().setValue(u"aiMethod"_s, u"localHuggingFace"_s);
+        AISettingsTab tab;
+        QSignalSpy finished(&tab, &AISettingsTab::downloadFinished);
+        tab.findChild<QWidget *>(catalog(0).id())->findChild<QPushButton *>(u"modelDownloadButton"_s)->click();
+        QVERIFY(!finished.isEmpty() || finished.wait(20000));
+        QCOMPARE(status(tab),
+                 u"Download failed: Unexpected AI response: Ollama ist nicht installiert. Installiere es mit "
+                 u"\u201ebrew install ollama\u201c und starte es einmal (ollama serve), bevor ein lokales Modell "
+                 u"heruntergeladen wird."_s);
+        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(rowControl(tab, catalog(0)), u"modelDownloadButton"_s);
+        QVERIFY(!QSettings().contains(u"aiLocalModelFile"_s));
+    }
+
+    void aFinishedDownloadBecomesTheActiveModel()
+    {
+        QTemporaryDir bin;
+        placeOllama(bin, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\n");
+        LoopbackHTTPServer server;
+        server.setResponse(200, "GGUF" + QByteArray(256 * 1024, '\0'), "application/octet-stream");
+        AISettingsTab::overrideModelSource(server.baseURL());
+        QSettings().setValue(u"aiMethod"_s, u"localHuggingFace"_s);
+
+        AISettingsTab tab;
+        QSignalSpy finished(&tab, &AISettingsTab::downloadFinished);
+        const LocalModelCatalogEntry &qwen = catalog(1);
+        tab.findChild<QWidget *>(qwen.id())->findChild<QPushButton *>(u"modelDownloadButton"_s)->click();
+        QCOMPARE(tab.downloadingEntry(), qwen);
+        QCOMPARE(rowControl(tab, qwen), u"modelDownloadProgress"_s);
+        QCOMPARE(rowControl(tab, catalog(0)), u"modelDownloadButton"_s);
+        QVERIFY(finished.wait(20000));
+
+        QCOMPARE(status(tab), u"Qwen2.5 1.5B Instruct (Q4, ~1 GB) downloaded and registered in Ollama."_s);
+        QCOMPARE(QSettings().value(u"aiLocalModelFile"_s).toString(), qwen.fileName);
+        QCOMPARE(rowControl(tab, qwen), u"modelActiveLabel"_s);
+        QCOMPARE(tab.downloadingEntry(), std::nullopt);
+        QCOMPARE(tab.downloadProgress(), 1.0);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().target, u"/"_s.toUtf8() + qwen.fileName.toUtf8());
+        QFile arguments(bin.filePath(u"arguments"_s));
+        QVERIFY(arguments.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = arguments.readAll().trimmed().split('\n');
+        QCOMPARE(lines.value(0), QByteArray("create"));
+        QCOMPARE(lines.value(1), QByteArray("pagora-qwen2.5-1.5b-instruct-q4-k-m"));
+        QCOMPARE(lines.value(2), QByteArray("-f"));
+    }
+
+    void aFailedDownloadLeavesTheRowDownloadable()
+    {
+        QTemporaryDir bin;
+        placeOllama(bin);
+        LoopbackHTTPServer server;
+        server.setResponse(404, "<html>not here</html>", "text/html");
+        AISettingsTab::overrideModelSource(server.baseURL());
+        QSettings().setValue(u"aiMethod"_s, u"localHuggingFace"_s);
+        QSettings().setValue(u"aiLocalModelFile"_s, catalog(0).fileName);
+
+        AISettingsTab tab;
+        QSignalSpy finished(&tab, &AISettingsTab::downloadFinished);
+        tab.findChild<QWidget *>(catalog(2).id())->findChild<QPushButton *>(u"modelDownloadButton"_s)->click();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(status(tab), u"Download failed: Unexpected AI response: Download failed (invalid HTTP status)."_s);
+        QCOMPARE(rowControl(tab, catalog(2)), u"modelDownloadButton"_s);
+        QCOMPARE(QSettings().value(u"aiLocalModelFile"_s).toString(), catalog(0).fileName);
+        QVERIFY(!QFileInfo::exists(QDir(LocalModelManager::modelsDirectory()).filePath(catalog(2).fileName)));
+    }
+
+    void whileOneModelDownloadsTheOthersStayAvailable()
+    {
+        QTemporaryDir bin;
+        placeOllama(bin);
+        LoopbackHTTPServer server;
+        server.setBehaviour(LoopbackHTTPServer::Behaviour::trickle);
+        AISettingsTab::overrideModelSource(server.baseURL());
+        QSettings().setValue(u"aiMethod"_s, u"localHuggingFace"_s);
+
+        AISettingsTab tab;
+        tab.findChild<QWidget *>(catalog(0).id())->findChild<QPushButton *>(u"modelDownloadButton"_s)->click();
+        // Progress arrives while the data trickles in; the bar shows it.
+        QTRY_VERIFY(tab.downloadProgress() > 0);
+        QCOMPARE(rowControl(tab, catalog(0)), u"modelDownloadProgress"_s);
+        QCOMPARE(rowControl(tab, catalog(1)), u"modelDownloadButton"_s);
+        QCOMPARE(rowControl(tab, catalog(2)), u"modelDownloadButton"_s);
+        QCOMPARE(tab.findChild<QWidget *>(catalog(0).id())->findChild<QProgressBar *>()->width(), 100);
+
+        // A second download takes the progress over; the first one's row goes back to its button.
+        tab.findChild<QWidget *>(catalog(2).id())->findChild<QPushButton *>(u"modelDownloadButton"_s)->click();
+        QCOMPARE(tab.downloadingEntry(), catalog(2));
+        QCOMPARE(tab.downloadProgress(), 0.0);
+        QCOMPARE(rowControl(tab, catalog(0)), u"modelDownloadButton"_s);
+        QCOMPARE(rowControl(tab, catalog(2)), u"modelDownloadProgress"_s);
+        QTRY_COMPARE(server.requests().size(), 2);
     }
 
     // --- In the settings sheet ---
