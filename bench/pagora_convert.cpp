@@ -3,7 +3,13 @@
 //
 //   pagora-convert [--format docx|rtf|odt] [--engine visionAuto|appleVision|tesseract]
 //                  [--languages deu,eng] [--quality draft|standard|high|maximum] [--merge]
-//                  [--out-dir DIR] INPUT...
+//                  [--out-dir DIR] [--ai-method METHOD [--ai-provider PROVIDER] [--ai-model NAME]
+//                  [--ai-server URL]] INPUT...
+//
+// With --ai-method the AI refinement runs after each file is read, with the method's model
+// (--ai-model: the direct method's or OpenRouter's model, the server's model name, or the local
+// model's file name) and, for an Ollama or Open-WebUI server, its address. Keys are only read
+// from the key store, never given here. The refinement's own lines go to standard output.
 //
 // The settings live in a store of its own for the run, never the user's. Outputs go next to the
 // inputs, or into --out-dir, named as the pipeline names them. For each output it prints the path,
@@ -83,6 +89,61 @@ bool storeChoice(const QCommandLineParser &parser, const QString &option, void (
     return true;
 }
 
+// The AI options: refinement on with the given method, its provider, model and server.
+bool storeAIChoices(const QCommandLineParser &parser, AppSettings &settings)
+{
+    const QStringList aiOptions = {u"ai-provider"_s, u"ai-model"_s, u"ai-server"_s};
+    if (!parser.isSet(u"ai-method"_s)) {
+        for (const QString &option : aiOptions) {
+            if (parser.isSet(option)) {
+                std::fprintf(stderr, "pagora-convert: --%s needs --ai-method\n", qPrintable(option));
+                return false;
+            }
+        }
+        return true;
+    }
+    const std::optional<AIMethod> method = Enums::match<AIMethod>(parser.value(u"ai-method"_s));
+    if (!method) {
+        std::fprintf(stderr, "pagora-convert: --ai-method does not take \"%s\"\n",
+                     qPrintable(parser.value(u"ai-method"_s)));
+        return false;
+    }
+    settings.setAiRefinementEnabled(true);
+    settings.setAiMethod(*method);
+    if (parser.isSet(u"ai-provider"_s)) {
+        const std::optional<AIAPIProvider> provider = Enums::match<AIAPIProvider>(parser.value(u"ai-provider"_s));
+        if (!provider) {
+            std::fprintf(stderr, "pagora-convert: --ai-provider does not take \"%s\"\n",
+                         qPrintable(parser.value(u"ai-provider"_s)));
+            return false;
+        }
+        settings.setAiAPIProvider(*provider);
+    }
+    if (parser.isSet(u"ai-model"_s)) {
+        const QString model = parser.value(u"ai-model"_s);
+        switch (*method) {
+        case AIMethod::appleOnDevice:
+            break;
+        case AIMethod::localHuggingFace:
+            settings.setAiLocalModelFile(model);
+            break;
+        case AIMethod::directAPI:
+            settings.setAiAPIModel(model);
+            break;
+        case AIMethod::openRouter:
+            settings.setAiOpenRouterModel(model);
+            break;
+        case AIMethod::ollamaOpenWebUI:
+            settings.setAiOllamaModel(model);
+            break;
+        }
+    }
+    if (parser.isSet(u"ai-server"_s)) {
+        settings.setAiOllamaBaseURL(parser.value(u"ai-server"_s));
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -109,6 +170,12 @@ int main(int argc, char *argv[])
         {u"quality"_s, u"Image quality: draft, standard, high or maximum."_s, u"quality"_s},
         {u"merge"_s, u"All inputs into one document."_s},
         {u"out-dir"_s, u"Folder for the outputs instead of next to the inputs."_s, u"dir"_s},
+        {u"ai-method"_s,
+         u"Refine with AI: appleOnDevice, localHuggingFace, directAPI, openRouter or ollamaOpenWebUI."_s,
+         u"method"_s},
+        {u"ai-provider"_s, u"Provider of the directAPI method: anthropic, openAI, grok or gemini."_s, u"provider"_s},
+        {u"ai-model"_s, u"Model name for the AI method (the model file name for localHuggingFace)."_s, u"name"_s},
+        {u"ai-server"_s, u"Address of the Ollama or Open-WebUI server."_s, u"url"_s},
     });
     parser.addPositionalArgument(u"inputs"_s, u"PDF and image files."_s, u"INPUT..."_s);
     parser.process(app);
@@ -121,6 +188,9 @@ int main(int argc, char *argv[])
     AppSettings &settings = AppSettings::shared();
     if (parser.isSet(u"languages"_s)) {
         settings.setOcrLanguagesRaw(parser.value(u"languages"_s));
+    }
+    if (!storeAIChoices(parser, settings)) {
+        return 2;
     }
 
     QList<QUrl> inputs;

@@ -1,5 +1,6 @@
 #include "ConversionPipeline.h"
 
+#include "Engine/AI/AIRefinementService.h"
 #include "Engine/DocxExporter.h"
 #include "Engine/ImageOrientation.h"
 #include "Engine/LayoutAnalyzer.h"
@@ -29,6 +30,10 @@ struct ConversionPipeline::Batch {
     QPointer<ConversionPipeline> pipeline;
     std::stop_source stop;
     bool superseded = false;
+};
+
+struct ConversionPipeline::AIStep {
+    std::stop_source stop;
 };
 
 namespace {
@@ -246,7 +251,16 @@ QCoro::Task<> ConversionPipeline::convertBatch(QList<QUrl> fileURLs, BatchMode m
 
 void ConversionPipeline::cancel()
 {
-    // The AI step's own cancel branch goes in front of this.
+    // During a refinement the button finishes the batch without AI: the corrections accepted so
+    // far stay, the document is built, and no later file is refined.
+    if (m_stage.kind() == ConversionStage::Kind::refiningWithAI) {
+        m_skipAI = true;
+        if (m_aiTask) {
+            m_aiTask->stop.request_stop();
+        }
+        setStage(ConversionStage::buildingDocx());
+        return;
+    }
     if (m_runningBatch) {
         m_runningBatch->stop.request_stop();
     }
@@ -254,6 +268,7 @@ void ConversionPipeline::cancel()
 
 QCoro::Task<> ConversionPipeline::run(BatchHandle batch, QList<QUrl> fileURLs, BatchMode mode, bool fromCamera)
 {
+    m_skipAI = false;
     report(*batch, ConversionStage::loading());
     record(*batch, {});
 
@@ -398,10 +413,42 @@ QCoro::Task<ConversionResult> ConversionPipeline::extract(BatchHandle batch, QUr
         throw ConversionError::unsupportedFile();
     }
 
-    // The AI step goes here: it may replace the pages of `result` before the checkpoint.
+    if (!m_skipAI) {
+        result.pages = co_await refineWithAI(batch, std::move(result.pages));
+    }
 
     checkpoint(*batch);
     co_return result;
+}
+
+std::function<void(int, int)> ConversionPipeline::aiProgress(const BatchHandle &batch)
+{
+    // Holds the batch, whose pointer to the pipeline turns null when the pipeline goes. A batch
+    // that has been superseded shows nothing; once the user finished without AI, nothing shows.
+    return [batch](int chunk, int total) {
+        ConversionPipeline *pipeline = batch->pipeline;
+        if (pipeline && !pipeline->m_skipAI) {
+            pipeline->report(*batch, ConversionStage::refiningWithAI(chunk, total));
+        }
+    };
+}
+
+QCoro::Task<QList<ExtractedPage>> ConversionPipeline::refineWithAI(BatchHandle batch, QList<ExtractedPage> pages)
+{
+    const auto step = std::make_shared<AIStep>();
+    m_aiTask = step;
+    const AIRefinementService::Progress progress = aiProgress(batch);
+    QCoro::Task<QList<ExtractedPage>> refining =
+        AIRefinementService::refine(std::move(pages), AppSettings::shared(), progress, step->stop.get_token());
+    QList<ExtractedPage> refined = co_await std::move(refining);
+    if (!batch->pipeline) {
+        throw PipelineGone{};
+    }
+    // A newer batch's refinement may have taken the slot meanwhile; that one stays cancellable.
+    if (m_aiTask == step) {
+        m_aiTask.reset();
+    }
+    co_return refined;
 }
 
 QCoro::Task<ConversionResult> ConversionPipeline::convertPDF(BatchHandle batch, QUrl fileURL)

@@ -12,6 +12,7 @@
 #include <QStringView>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -119,6 +120,10 @@ private:
     QCoro::Task<> runMerged(BatchHandle batch, QList<QUrl> fileURLs, bool fromCamera);
     QCoro::Task<> runSeparate(BatchHandle batch, QList<QUrl> fileURLs, bool fromCamera);
     QCoro::Task<ConversionResult> extract(BatchHandle batch, QUrl fileURL);
+    // The AI step of one file: its pages through the refinement pass, which never fails.
+    QCoro::Task<QList<ExtractedPage>> refineWithAI(BatchHandle batch, QList<ExtractedPage> pages);
+    // The pass's progress callback; made outside the coroutine.
+    std::function<void(int, int)> aiProgress(const BatchHandle &batch);
     QCoro::Task<ConversionResult> convertPDF(BatchHandle batch, QUrl fileURL);
     QCoro::Task<ConversionResult> convertImage(BatchHandle batch, QUrl fileURL);
     QCoro::Task<QList<TextBlock>> ocrBlocks(BatchHandle batch, QImage image);
@@ -138,4 +143,13 @@ private:
     QList<QUrl> m_completedOutputs;
     PipelinePanels *m_panels = nullptr;
     BatchHandle m_runningBatch;
+
+    // The refinement the current file waits for, while it runs. It is not tied to the batch:
+    // cancelling or superseding the batch lets it finish; only cancel() while the stage shows the
+    // refinement stops it.
+    struct AIStep;
+    std::shared_ptr<AIStep> m_aiTask;
+    // Set by cancel() during a refinement ("Finish without AI"): no further file of this batch is
+    // refined. Cleared when the next batch starts.
+    bool m_skipAI = false;
 };

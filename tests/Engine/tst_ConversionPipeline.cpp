@@ -3,7 +3,9 @@
 #include "Engine/ResourceLocator.h"
 #include "Models/AppSettings.h"
 #include "Models/LocalizationManager.h"
+#include "LoopbackHTTPServer.h"
 #include "PdfFixtures.h"
+#include "ScriptedAIProvider.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -78,7 +80,7 @@ QStringList describeAll(const QSignalSpy &spy)
 }
 
 // A page as a scanner delivers it: black text on white, no text layer. A4 at 150 dpi.
-QImage scannedPage(const QStringList &lines)
+QImage scannedPage(const QStringList &lines, int lineSpacing = 70)
 {
     QImage image(1240, 1754, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -90,16 +92,16 @@ QImage scannedPage(const QStringList &lines)
     int baseline = 200;
     for (const QString &line : lines) {
         painter.drawText(140, baseline, line);
-        baseline += 70;
+        baseline += lineSpacing;
     }
     return image;
 }
 
-bool writeScannedPdf(const QString &path, const QList<QStringList> &pages)
+bool writeScannedPdf(const QString &path, const QList<QStringList> &pages, int lineSpacing = 70)
 {
     QList<PdfFixtures::PagePainter> painters;
     for (const QStringList &lines : pages) {
-        painters.append([image = scannedPage(lines)](QPainter &painter) {
+        painters.append([image = scannedPage(lines, lineSpacing)](QPainter &painter) {
             painter.drawImage(QRectF(0, 0, 595.3, 841.9), image);
         });
     }
@@ -214,19 +216,19 @@ private:
         return path;
     }
 
-    QString scannedPdf(const QString &dir, const QString &name, const QList<QStringList> &pages)
+    QString scannedPdf(const QString &dir, const QString &name, const QList<QStringList> &pages, int lineSpacing = 70)
     {
         const QString path = QDir(dir).filePath(name);
-        if (!writeScannedPdf(path, pages)) {
+        if (!writeScannedPdf(path, pages, lineSpacing)) {
             qFatal("cannot write %s", qPrintable(path));
         }
         return path;
     }
 
-    QString png(const QString &dir, const QString &name, const QStringList &lines)
+    QString png(const QString &dir, const QString &name, const QStringList &lines, int lineSpacing = 70)
     {
         const QString path = QDir(dir).filePath(name);
-        if (!scannedPage(lines).save(path, "PNG")) {
+        if (!scannedPage(lines, lineSpacing).save(path, "PNG")) {
             qFatal("cannot write %s", qPrintable(path));
         }
         return path;
@@ -280,6 +282,47 @@ private:
     static bool mentions(const QStringList &texts, const QString &words)
     {
         return texts.join(u' ').contains(words, Qt::CaseInsensitive);
+    }
+
+    // The block texts handed to the builder, page after page.
+    static QStringList jobTexts(const QUrl &document)
+    {
+        QStringList texts;
+        const QJsonArray pages = job(document).value(u"pages").toArray();
+        for (const QJsonValue &page : pages) {
+            const QJsonArray blocks = page.toObject().value(u"blocks").toArray();
+            for (const QJsonValue &block : blocks) {
+                texts.append(block.toObject().value(u"text").toString());
+            }
+        }
+        return texts;
+    }
+
+    // Refinement on, through a scripted model that takes one block per request and marks every
+    // block it is sent with a "!" at its end: a change small enough to be taken.
+    static std::shared_ptr<AIScript> markingModel()
+    {
+        AppSettings &settings = AppSettings::shared();
+        settings.setAiRefinementEnabled(true);
+        settings.setAiMethod(AIMethod::ollamaOpenWebUI);
+        settings.setAiOllamaModel(u"scripted"_s);
+        auto script = std::make_shared<AIScript>();
+        script->maxBlocksPerRequest = 1;
+        script->responder = [](int, const AIScript::Request &request) -> AIScript::Reply {
+            const QString text = request.userPrompt.section(u"): "_s, 1);
+            return QString::fromUtf8(QJsonDocument(QJsonArray{QJsonObject{{u"index"_s, 0}, {u"text"_s, QString(text + u'!')}}})
+                                         .toJson(QJsonDocument::Compact));
+        };
+        return script;
+    }
+
+    // Three paragraphs far apart on a scanned page, and one on an image.
+    void threeAndOne(const QString &dir, QString &pdf, QString &image)
+    {
+        pdf = scannedPdf(dir, u"Scan.pdf"_s,
+                         {{u"Minutes of the annual meeting"_s, u"All members attended"_s, u"The budget was approved"_s}},
+                         400);
+        image = png(dir, u"Note.png"_s, {u"Keys at the caretaker"_s});
     }
 
 private Q_SLOTS:
@@ -742,6 +785,145 @@ private Q_SLOTS:
         panels.openGate();
         QCoro::waitFor(batch);
         QVERIFY(!QFile::exists(dir + u"/gone.docx"_s));
+    }
+
+    // A separate batch of a scanned page with three blocks and an image with one: each chunk is
+    // shown, and the documents carry the corrections.
+    void refinementStages()
+    {
+        useJobEchoBuilder();
+        const auto script = markingModel();
+        const auto installed = AIScript::install(script);
+        const QString dir = folder();
+        QString pdf, image;
+        threeAndOne(dir, pdf, image);
+
+        ConversionPipeline pipeline;
+        QSignalSpy stages(&pipeline, &ConversionPipeline::stageChanged);
+        QCoro::waitFor(pipeline.convertBatch({url(pdf), url(image)}, BatchMode::oneOutputPerInput, false));
+
+        QCOMPARE(describeAll(stages),
+                 (QStringList{u"loading"_s, u"runningOCR(1,1)"_s, u"refiningWithAI(1,3)"_s, u"refiningWithAI(2,3)"_s,
+                              u"refiningWithAI(3,3)"_s, u"buildingDocx"_s, u"runningOCR(1,1)"_s,
+                              u"refiningWithAI(1,1)"_s, u"buildingDocx"_s, u"done[Scan.docx, Note.docx]"_s}));
+        const QStringList scan = jobTexts(url(dir + u"/Scan.docx"_s));
+        QCOMPARE(scan.size(), 3);
+        for (const QString &text : scan) {
+            QVERIFY2(text.endsWith(u'!'), qPrintable(text));
+        }
+        QVERIFY(jobTexts(url(dir + u"/Note.docx"_s)).value(0).endsWith(u'!'));
+    }
+
+    // "Finish without AI" during the second chunk: the first chunk's correction stays, the stage
+    // goes straight to building, and the image is not refined; the batch ends done.
+    void finishWithoutAI()
+    {
+        useJobEchoBuilder();
+        const auto script = markingModel();
+        script->delay = std::chrono::milliseconds(100);
+        const auto installed = AIScript::install(script);
+        const QString dir = folder();
+        QString pdf, image;
+        threeAndOne(dir, pdf, image);
+
+        ConversionPipeline pipeline;
+        QSignalSpy stages(&pipeline, &ConversionPipeline::stageChanged);
+        connect(&pipeline, &ConversionPipeline::stageChanged, this, [&](const ConversionStage &stage) {
+            if (stage == ConversionStage::refiningWithAI(2, 3)) {
+                QTimer::singleShot(20, &pipeline, &ConversionPipeline::cancel);
+            }
+        });
+        QCoro::waitFor(pipeline.convertBatch({url(pdf), url(image)}, BatchMode::oneOutputPerInput, false));
+
+        QCOMPARE(describeAll(stages),
+                 (QStringList{u"loading"_s, u"runningOCR(1,1)"_s, u"refiningWithAI(1,3)"_s, u"refiningWithAI(2,3)"_s,
+                              u"buildingDocx"_s, u"buildingDocx"_s, u"runningOCR(1,1)"_s, u"buildingDocx"_s,
+                              u"done[Scan.docx, Note.docx]"_s}));
+        QCOMPARE(script->requests.size(), 2);
+        const QStringList scan = jobTexts(url(dir + u"/Scan.docx"_s));
+        QCOMPARE(scan.size(), 3);
+        QVERIFY2(scan[0].endsWith(u'!'), qPrintable(scan[0]));
+        QVERIFY2(!scan[1].endsWith(u'!') && !scan[2].endsWith(u'!'), qPrintable(scan.join(u'|')));
+        QVERIFY(!jobTexts(url(dir + u"/Note.docx"_s)).value(0).endsWith(u'!'));
+
+        // The next batch refines again.
+        stages.clear();
+        QCoro::waitFor(pipeline.convertBatch({url(image)}, BatchMode::oneOutputPerInput, false));
+        QVERIFY2(describeAll(stages).contains(u"refiningWithAI(1,1)"_s), qPrintable(describeAll(stages).join(u' ')));
+    }
+
+    // A batch started while another's refinement runs: the older refinement runs to its end
+    // without showing anything and its batch writes nothing; "Finish without AI" in the newer
+    // batch stops the newer refinement even when the older one ends first.
+    void newBatchDuringRefinement()
+    {
+        useJobEchoBuilder();
+        const auto script = markingModel();
+        script->delays = {std::chrono::milliseconds(150), std::chrono::milliseconds(1000)};
+        const auto installed = AIScript::install(script);
+        const QString dir = folder();
+        const QString older = png(dir, u"older.png"_s, {u"Keys at the caretaker"_s});
+        const QString newer = textPdf(dir, u"newer.pdf"_s, {u"The newer batch has enough text."_s});
+
+        ConversionPipeline pipeline;
+        QSignalSpy stages(&pipeline, &ConversionPipeline::stageChanged);
+        QCoro::Task<> first = pipeline.convertBatch({url(older)}, BatchMode::oneOutputPerInput, false);
+        QTRY_COMPARE(pipeline.stage(), ConversionStage::refiningWithAI(1, 1));
+        stages.clear();
+
+        // Finish without AI once the older refinement is over and the newer one still runs.
+        QTimer::singleShot(500, &pipeline, &ConversionPipeline::cancel);
+        QCoro::waitFor(pipeline.convertBatch({url(newer)}, BatchMode::oneOutputPerInput, false));
+        QCOMPARE(describeAll(stages), (QStringList{u"loading"_s, u"extractingText(1,1)"_s, u"refiningWithAI(1,1)"_s,
+                                                   u"buildingDocx"_s, u"buildingDocx"_s, u"done[newer.docx]"_s}));
+        QCoro::waitFor(first);
+        QCOMPARE(script->requests.size(), 2);
+        QCOMPARE(jobTexts(url(dir + u"/newer.docx"_s)), QStringList{u"The newer batch has enough text."_s});
+        QVERIFY(!QFile::exists(dir + u"/older.docx"_s));
+        QCOMPARE(pipeline.stage(), ConversionStage::done({url(dir + u"/newer.docx"_s)}));
+    }
+
+    // A scanned page refined through an OpenAI-compatible server on this machine: the small
+    // correction is in the document, the large one is not.
+    void refinementThroughLocalServer()
+    {
+        LoopbackHTTPServer server;
+        // Wrapped in a code fence, as models like to answer.
+        const QString fixes = u"```json\n[{\"index\": 0, \"text\": \"Invoice for the garden works\"}, "
+                              u"{\"index\": 1, \"text\": \"Something else entirely, never written\"}]\n```"_s;
+        const QJsonObject message{{u"role"_s, u"assistant"_s}, {u"content"_s, fixes}};
+        const QJsonObject answer{{u"choices"_s, QJsonArray{QJsonObject{{u"message"_s, message}}}}};
+        server.setResponse(200, QJsonDocument(answer).toJson(QJsonDocument::Compact));
+        AppSettings &settings = AppSettings::shared();
+        settings.setAiRefinementEnabled(true);
+        settings.setAiMethod(AIMethod::ollamaOpenWebUI);
+        settings.setAiOllamaBaseURL(server.baseURL().toString());
+        settings.setAiOllamaModel(u"local-test-model"_s);
+        const QString dir = folder();
+        const QString pdf =
+            scannedPdf(dir, u"Rechnung.pdf"_s, {{u"Invoice for the garden work"_s, u"Payment within thirty days"_s}}, 400);
+
+        ConversionPipeline pipeline;
+        QSignalSpy stages(&pipeline, &ConversionPipeline::stageChanged);
+        QCoro::waitFor(pipeline.convertBatch({url(pdf)}, BatchMode::oneOutputPerInput, false));
+
+        QCOMPARE(describeAll(stages), (QStringList{u"loading"_s, u"runningOCR(1,1)"_s, u"refiningWithAI(1,1)"_s,
+                                                   u"buildingDocx"_s, u"done[Rechnung.docx]"_s}));
+        QCOMPARE(server.requests().size(), 1);
+        const LoopbackHTTPServer::Request &request = server.requests()[0];
+        QCOMPARE(request.target, "/v1/chat/completions");
+        QVERIFY(!request.hasHeader("Authorization"));
+        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+        QCOMPARE(body.value(u"model").toString(), u"local-test-model"_s);
+        const QJsonArray messages = body.value(u"messages").toArray();
+        QCOMPARE(messages.at(0).toObject().value(u"content").toString(), AIRefinementService::refinementSystemPrompt());
+        QCOMPARE(messages.at(1).toObject().value(u"content").toString(),
+                 u"[0] (Flie\u00dftext): Invoice for the garden work\n[1] (Flie\u00dftext): Payment within thirty days"_s);
+
+        const QStringList texts = paragraphs(url(dir + u"/Rechnung.docx"_s));
+        QVERIFY2(texts.contains(u"Invoice for the garden works"_s), qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.contains(u"Payment within thirty days"_s), qPrintable(texts.join(u'|')));
+        QVERIFY(!mentions(texts, u"never written"_s));
     }
 };
 

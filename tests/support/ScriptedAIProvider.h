@@ -27,8 +27,12 @@ struct AIScript {
     bool fixesOCRTyposOnly = false;
     // One reply per request, in order; a request beyond the list gets an empty array.
     QList<Reply> replies;
-    // How long each request takes before it answers; none answers at once.
+    // Answers made from the request instead, when set: (request number, request) to reply.
+    std::function<Reply(int, const Request &)> responder;
+    // How long each request takes before it answers; none answers at once. `delays` sets it for
+    // the first requests one by one.
     std::chrono::milliseconds delay{0};
+    QList<std::chrono::milliseconds> delays;
     // Called as each request arrives, with its number from 0.
     std::function<void(int)> onRequest;
 
@@ -58,10 +62,11 @@ public:
         if (script->onRequest) {
             script->onRequest(number);
         }
-        if (script->delay.count() > 0) {
+        const std::chrono::milliseconds delay = number < script->delays.size() ? script->delays.at(number) : script->delay;
+        if (delay.count() > 0) {
             QTimer timer;
             timer.setSingleShot(true);
-            timer.start(script->delay);
+            timer.start(delay);
             co_await timer;
         }
         co_return answer(*script, number);
@@ -70,10 +75,12 @@ public:
 private:
     static QString answer(const AIScript &script, int number)
     {
-        if (number >= script.replies.size()) {
-            return QStringLiteral("[]");
+        AIScript::Reply reply = QStringLiteral("[]");
+        if (script.responder) {
+            reply = script.responder(number, script.requests.at(number));
+        } else if (number < script.replies.size()) {
+            reply = script.replies.at(number);
         }
-        const AIScript::Reply &reply = script.replies.at(number);
         if (const auto *error = std::get_if<std::exception_ptr>(&reply)) {
             std::rethrow_exception(*error);
         }
