@@ -1,3 +1,4 @@
+#include "Engine/AI/AIConfiguration.h"
 #include "Engine/AI/KeychainStore.h"
 #include "Engine/AI/LocalModelManager.h"
 #include "Engine/DesktopActions.h"
@@ -529,6 +530,12 @@ private Q_SLOTS:
             : key == u"aiOllamaBaseURL"_s                  ? settings.aiOllamaBaseURL()
                                                            : settings.aiOllamaModel();
         QCOMPARE(read, defaultWhenEmpty);
+        if (key == u"aiOllamaModel"_s) {
+            // Without a model name the method is not configured; the address alone is not enough.
+            QVERIFY(!aiIsConfigured(settings));
+            QTest::keyClicks(edit, u"llama3.2"_s);
+            QVERIFY(aiIsConfigured(settings));
+        }
     }
 
     void linksOpenTheProvidersPages()
