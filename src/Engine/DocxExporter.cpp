@@ -99,19 +99,14 @@ QJsonObject pageObject(const ExtractedPage &page)
     return object;
 }
 
-QJsonObject styleObject(const TextStyleSetting &style)
-{
-    return {{u"fontName"_s, style.fontName}, {u"fontSize"_s, number(style.fontSize)}, {u"bold"_s, style.bold}};
-}
-
+// The same JSON form as the stored typography, with every size checked the way block sizes are.
 QJsonObject typographyObject(const TypographySettings &typography)
 {
-    return {
-        {u"h1"_s, styleObject(typography.h1)},     {u"h2"_s, styleObject(typography.h2)},
-        {u"h3"_s, styleObject(typography.h3)},     {u"h4"_s, styleObject(typography.h4)},
-        {u"h5"_s, styleObject(typography.h5)},     {u"h6"_s, styleObject(typography.h6)},
-        {u"body"_s, styleObject(typography.body)}, {u"small"_s, styleObject(typography.small)},
-    };
+    QJsonObject object = Typography::toJson(typography);
+    for (const QJsonValue style : std::as_const(object)) {
+        number(style[u"fontSize"_s].toDouble());
+    }
+    return object;
 }
 
 // Removes the job file when the export ends, however it ends.
