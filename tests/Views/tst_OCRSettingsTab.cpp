@@ -6,6 +6,7 @@
 #include "Views/OCRSettingsTab.h"
 #include "Views/SettingsPanel.h"
 
+#include "FindWidget.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -87,16 +88,6 @@ private:
     QHash<QByteArray, QTcpSocket *> m_held;
     QList<QByteArray> m_requests;
 };
-
-template <typename W>
-W *child(const QWidget &parent, const QString &name)
-{
-    auto *widget = parent.findChild<W *>(name);
-    if (!widget) {
-        qFatal("no widget %s", qPrintable(name));
-    }
-    return widget;
-}
 
 QSet<QString> storedCodes()
 {

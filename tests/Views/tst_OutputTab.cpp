@@ -3,6 +3,7 @@
 #include "Views/OutputLocationTab.h"
 #include "Views/QualityFormatTab.h"
 
+#include "FindWidget.h"
 #include "TestSupport.h"
 
 #include <QTest>
@@ -17,16 +18,6 @@ void choose(PopupPicker *picker, const QString &raw)
     QVERIFY(index >= 0);
     picker->setCurrentIndex(index);
     Q_EMIT picker->activated(index);
-}
-
-template <typename W>
-W *child(QWidget &tab, const QString &name)
-{
-    auto *widget = tab.findChild<W *>(name);
-    if (!widget) {
-        qFatal("no widget %s", qPrintable(name));
-    }
-    return widget;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Views/TypographyRow.h"
 #include "Views/TypographySettingsTab.h"
 
+#include "FindWidget.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -17,16 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-template <typename W>
-W *child(const QWidget &parent, const QString &name)
-{
-    auto *widget = parent.findChild<W *>(name);
-    if (!widget) {
-        qFatal("no widget %s", qPrintable(name));
-    }
-    return widget;
-}
 
 // What the store holds, decoded as the exporter will read it.
 std::optional<TypographySettings> storedTypography()
